@@ -1,0 +1,36 @@
+# Shared compile settings, applied to every target of the project through tunefox_options.
+add_library(tunefox_options INTERFACE)
+target_compile_options(tunefox_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  # Colour maths and the seeded draw must give the same bits on every build.
+  -ffp-contract=off)
+if(TUNEFOX_WERROR)
+  target_compile_options(tunefox_options INTERFACE -Werror)
+endif()
+if(TUNEFOX_SANITIZERS)
+  list(JOIN TUNEFOX_SANITIZERS "," _sanitizers)
+  target_compile_options(tunefox_options INTERFACE -fsanitize=${_sanitizers} -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(tunefox_options INTERFACE -fsanitize=${_sanitizers})
+endif()
+target_compile_definitions(tunefox_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+# tunefox_add_library(NAME folder SOURCES ... DEPS ...): one static library per folder of src/.
+function(tunefox_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC tunefox_options ${ARG_DEPS})
+endfunction()
+
+# tunefox_add_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
+function(tunefox_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tunefox_options tunefox_testsupport ${ARG_DEPS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TUNEFOX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;${ARG_ENV}")
+endfunction()

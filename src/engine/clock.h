@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+namespace engine {
+
+// The one source of "now". Everything that asks for the local date or time goes through here,
+// so that tests can pin the day.
+class Clock {
+public:
+    // The local date-time (wall clock of the device, or the pinned value).
+    static QDateTime Now();
+    // The local calendar date.
+    static QDate Today();
+
+    // Pins "now" to a local date-time; it stays there until set again or reset.
+    static void Set(const QDateTime& localNow);
+    static void Set(const QDate& localDate, const QTime& time = QTime(12, 0));
+    // Moves a pinned clock forward (or back, with a negative value).
+    static void Advance(qint64 milliseconds);
+    // Back to the device's clock.
+    static void Reset();
+    static bool IsPinned();
+};
+
+// Pins the clock for a scope and restores the device's clock afterwards.
+class ScopedClock {
+public:
+    explicit ScopedClock(const QDateTime& localNow) { Clock::Set(localNow); }
+    explicit ScopedClock(const QDate& localDate, const QTime& time = QTime(12, 0)) { Clock::Set(localDate, time); }
+    ~ScopedClock() { Clock::Reset(); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+}  // namespace engine
