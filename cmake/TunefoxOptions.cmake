@@ -3,6 +3,8 @@ add_library(tunefox_options INTERFACE)
 target_compile_options(tunefox_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
   -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  # Options structs are filled with designated initializers that name only what differs.
+  -Wno-missing-field-initializers
   # Colour maths and the seeded draw must give the same bits on every build.
   -ffp-contract=off)
 if(TUNEFOX_WERROR)
@@ -14,8 +16,7 @@ if(TUNEFOX_SANITIZERS)
     -fno-sanitize-recover=undefined)
   target_link_options(tunefox_options INTERFACE -fsanitize=${_sanitizers})
 endif()
-target_compile_definitions(tunefox_options INTERFACE
-  QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+target_compile_definitions(tunefox_options INTERFACE QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
 # tunefox_add_library(NAME folder SOURCES ... DEPS ...): one static library per folder of src/.
 function(tunefox_add_library name)
@@ -23,6 +24,8 @@ function(tunefox_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC tunefox_options ${ARG_DEPS})
+  # Product code spells out every text's encoding; tests may write plain literals.
+  target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING)
 endfunction()
 
 # tunefox_add_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.

@@ -15,9 +15,13 @@ QDateTime Clock::Now() {
     return pinned ? *pinned : QDateTime::currentDateTime();
 }
 
-QDate Clock::Today() { return Now().date(); }
+QDate Clock::Today() {
+    return Now().date();
+}
 
-void Clock::Set(const QDateTime& localNow) { Pinned() = localNow.toLocalTime(); }
+void Clock::Set(const QDateTime& localNow) {
+    Pinned() = localNow.toLocalTime();
+}
 
 void Clock::Set(const QDate& localDate, const QTime& time) {
     Pinned() = QDateTime(localDate, time, Qt::LocalTime);
@@ -28,8 +32,12 @@ void Clock::Advance(qint64 milliseconds) {
     pinned = (pinned ? *pinned : QDateTime::currentDateTime()).addMSecs(milliseconds);
 }
 
-void Clock::Reset() { Pinned().reset(); }
+void Clock::Reset() {
+    Pinned().reset();
+}
 
-bool Clock::IsPinned() { return Pinned().has_value(); }
+bool Clock::IsPinned() {
+    return Pinned().has_value();
+}
 
 }  // namespace engine

@@ -28,7 +28,9 @@ public:
 class ScopedClock {
 public:
     explicit ScopedClock(const QDateTime& localNow) { Clock::Set(localNow); }
-    explicit ScopedClock(const QDate& localDate, const QTime& time = QTime(12, 0)) { Clock::Set(localDate, time); }
+    explicit ScopedClock(const QDate& localDate, const QTime& time = QTime(12, 0)) {
+        Clock::Set(localDate, time);
+    }
     ~ScopedClock() { Clock::Reset(); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;

@@ -26,31 +26,45 @@ void Write(LogLevel level, const QString& text, const QLoggingCategory& category
     QMessageLogger logger(nullptr, 0, nullptr, category.categoryName());
     switch (level) {
         case LogLevel::Info:
-            if (category.isInfoEnabled()) logger.info().noquote() << text;
+            if (category.isInfoEnabled())
+                logger.info().noquote() << text;
             break;
         case LogLevel::Warning:
-            if (category.isWarningEnabled()) logger.warning().noquote() << text;
+            if (category.isWarningEnabled())
+                logger.warning().noquote() << text;
             break;
         case LogLevel::Error:
-            if (category.isCriticalEnabled()) logger.critical().noquote() << text;
+            if (category.isCriticalEnabled())
+                logger.critical().noquote() << text;
             break;
     }
 }
 }  // namespace
 
 void Record(const LogLine& line) {
-    for (LogCapture* capture : Captures()) capture->_lines.push_back(line);
+    for (LogCapture* capture : Captures())
+        capture->_lines.push_back(line);
 }
 
 namespace Log {
-void Info(const QString& text, const QLoggingCategory& category) { Write(LogLevel::Info, text, category); }
-void Warning(const QString& text, const QLoggingCategory& category) { Write(LogLevel::Warning, text, category); }
-void Error(const QString& text, const QLoggingCategory& category) { Write(LogLevel::Error, text, category); }
+void Info(const QString& text, const QLoggingCategory& category) {
+    Write(LogLevel::Info, text, category);
+}
+void Warning(const QString& text, const QLoggingCategory& category) {
+    Write(LogLevel::Warning, text, category);
+}
+void Error(const QString& text, const QLoggingCategory& category) {
+    Write(LogLevel::Error, text, category);
+}
 }  // namespace Log
 
-LogCapture::LogCapture() { Captures().push_back(this); }
+LogCapture::LogCapture() {
+    Captures().push_back(this);
+}
 
-LogCapture::~LogCapture() { std::erase(Captures(), this); }
+LogCapture::~LogCapture() {
+    std::erase(Captures(), this);
+}
 
 bool LogCapture::Contains(LogLevel level, const QString& text) const {
     return std::any_of(_lines.begin(), _lines.end(),
@@ -58,8 +72,8 @@ bool LogCapture::Contains(LogLevel level, const QString& text) const {
 }
 
 int LogCapture::Count(LogLevel level) const {
-    return static_cast<int>(
-        std::count_if(_lines.begin(), _lines.end(), [&](const LogLine& line) { return line.level == level; }));
+    return static_cast<int>(std::count_if(_lines.begin(), _lines.end(),
+                                          [&](const LogLine& line) { return line.level == level; }));
 }
 
 }  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/routine.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+namespace engine {
+
+class Element;
+}  // namespace engine
+Q_MOC_INCLUDE("engine/element.h")
+namespace engine {
+
+// Anything attached to an element: ui components and behaviours. Owned by its element.
+class Component : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Components are added to elements from C++")
+    Q_PROPERTY(engine::Element* element READ GetElement CONSTANT)
+    Q_PROPERTY(bool visible READ IsVisible NOTIFY visibleChanged)
+
+public:
+    Element* GetElement() const { return _element; }
+    // Its element is active in the hierarchy.
+    bool IsVisible() const;
+
+signals:
+    void visibleChanged();
+
+protected:
+    Component() = default;
+
+private:
+    friend class Element;
+    Element* _element = nullptr;
+};
+
+// Base of every scene object with behaviour. Hooks, in the order they come:
+// Awake (when added), OnEnable (each time it becomes shown), Start (before its first Update),
+// Update / FixedUpdate (each frame / fixed step while shown), OnDisable (each time it stops being
+// shown), OnDestroy. Shown = enabled and its element active in the hierarchy.
+class Behaviour : public Component {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Behaviours are added to elements from C++")
+
+public:
+    ~Behaviour() override;
+
+    bool IsEnabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsShown() const { return _shown; }
+
+    // Starts a routine hosted by this behaviour. Refused (with a warning) while its element is inactive:
+    // routines of an element stop when it is deactivated or destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+    virtual void OnApplicationQuit() {}
+
+protected:
+    Behaviour();
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Element;
+    friend class FrameLoop;
+    void RunUpdate();
+    // Brings `_shown` in line with the element tree, firing OnEnable / OnDisable on a change.
+    void RefreshShown(bool hierarchyChanged);
+    // Stops its routines and runs OnDisable (if shown) and OnDestroy, once.
+    void Teardown();
+
+    bool _enabled = true;
+    bool _shown = false;
+    bool _started = false;
+    bool _destroyed = false;
+};
+
+}  // namespace engine
