@@ -86,4 +86,3 @@ TEST_F(BehaviourTest, FocusAndQuit_ReachBehavioursOfLoadedScreens) {
     EXPECT_EQ(listener->quits, 1);
 }
 
-#include "behaviour_test.moc"

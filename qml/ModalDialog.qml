@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import Tunefox.Shell
+
+// The one modal dialog; draws what the ModalWindow behaviour holds and forwards its button presses.
+Rectangle {
+    id: dialog
+    required property ModalWindow window
+
+    visible: window !== null && window.visible
+    width: Math.min(parent.width - 48, 360)
+    height: content.implicitHeight + 48
+    anchors.centerIn: parent
+    radius: Theme.radius
+    color: Theme.surface
+    Accessible.role: Accessible.Dialog
+    Accessible.name: window ? window.titleText.text : ""
+
+    Column {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 16
+
+        Text {
+            width: parent.width
+            text: dialog.window ? dialog.window.titleText.text : ""
+            textFormat: Text.RichText
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 22
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        Text {
+            width: parent.width
+            text: dialog.window ? dialog.window.bodyText.text : ""
+            textFormat: Text.RichText
+            color: Theme.textDim
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+            Button {
+                visible: dialog.window && dialog.window.closeButton.visible
+                text: qsTr("Close")
+                Accessible.name: "Close"
+                onClicked: dialog.window.closeButton.click()
+            }
+            Button {
+                visible: dialog.window && dialog.window.confirmButton.visible
+                text: dialog.window ? dialog.window.confirmButtonText.text : ""
+                Accessible.name: text
+                onClicked: dialog.window.confirmButton.click()
+            }
+        }
+    }
+}
