@@ -15,18 +15,22 @@ Track MakeTrack(const QString& name, const QStringList& artists) {
 }  // namespace
 
 TEST(MusicDataTrack, Artists_JoinsEntriesWithCommaAndBlank) {
-    EXPECT_EQ(MakeTrack(QStringLiteral("S"), {QStringLiteral("Ana & Ben")}).Artists(), QStringLiteral("Ana & Ben"));
-    EXPECT_EQ(MakeTrack(QStringLiteral("S"), {QStringLiteral("Ana"), QStringLiteral("Ben"), QStringLiteral("Cy")})
-                  .Artists(),
-              QStringLiteral("Ana, Ben, Cy"));
+    EXPECT_EQ(MakeTrack(QStringLiteral("S"), {QStringLiteral("Ana & Ben")}).Artists(),
+              QStringLiteral("Ana & Ben"));
+    EXPECT_EQ(
+        MakeTrack(QStringLiteral("S"), {QStringLiteral("Ana"), QStringLiteral("Ben"), QStringLiteral("Cy")})
+            .Artists(),
+        QStringLiteral("Ana, Ben, Cy"));
 }
 
 TEST(MusicDataTrack, ToString_IsNameDashArtists) {
-    EXPECT_EQ(MakeTrack(QStringLiteral("Skyline"), {QStringLiteral("Ana")}).ToString(), QStringLiteral("Skyline - Ana"));
+    EXPECT_EQ(MakeTrack(QStringLiteral("Skyline"), {QStringLiteral("Ana")}).ToString(),
+              QStringLiteral("Skyline - Ana"));
     EXPECT_EQ(MakeTrack(QStringLiteral("Skyline"), {QStringLiteral("Ana"), QStringLiteral("Ben")}).ToString(),
               QStringLiteral("Skyline - Ana, Ben"));
     EXPECT_EQ(MakeTrack(QString(), {QStringLiteral("Ana")}).ToString(), QStringLiteral(" - Ana"));
-    EXPECT_EQ(MakeTrack(QStringLiteral("Skyline"), {QStringLiteral("Ana")}).Song(), QStringLiteral("Skyline"));
+    EXPECT_EQ(MakeTrack(QStringLiteral("Skyline"), {QStringLiteral("Ana")}).Song(),
+              QStringLiteral("Skyline"));
 }
 
 TEST(MusicDataPlaylist, Length_CountsHeldTracks_AndIsAbsentWithoutAList) {

@@ -1,0 +1,40 @@
+import QtQuick
+import Tunefox.Engine as Model
+
+// A scene drawn from ui model objects only: every value comes from C++.
+Rectangle {
+    id: root
+    width: 320
+    height: 200
+    color: "#15121f"
+
+    required property Model.Image image
+    required property Model.Label label
+    required property Model.Button button
+
+    Rectangle {
+        objectName: "image"
+        x: 40; y: 60; width: 80; height: 80
+        radius: 12
+        color: root.image.color
+        visible: root.image.visible
+        scale: root.image.element.scale.x
+        opacity: root.image.element.alpha
+    }
+    Text {
+        objectName: "label"
+        x: 150; y: 60
+        text: root.label.text
+        color: "#f4f1fb"
+        font.family: "DejaVu Sans"
+        font.pixelSize: 20
+    }
+    Rectangle {
+        objectName: "button"
+        x: 150; y: 100; width: 130; height: 40
+        radius: 8
+        color: root.button.interactable ? "#ff7a3d" : "#555555"
+        Text { anchors.centerIn: parent; text: "Press"; color: "white"; font.family: "DejaVu Sans"; font.pixelSize: 16 }
+        MouseArea { anchors.fill: parent; onClicked: root.button.click() }
+    }
+}

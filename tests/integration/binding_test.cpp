@@ -1,0 +1,105 @@
+#include "engine/element.h"
+#include "engine/runtime.h"
+#include "engine/ui/components.h"
+#include "testdata.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
+
+using engine::Element;
+
+namespace {
+QStringList g_warnings;
+
+void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) g_warnings << message;
+}
+}  // namespace
+
+// C++ holds the state, QML only draws it and forwards input.
+class BindingTest : public ::testing::Test {
+protected:
+    engine::Runtime runtime;
+    engine::Scene scene{QStringLiteral("Binding")};
+    Element* root = Element::CreateRoot(QStringLiteral("root"), &scene);
+    engine::ui::Image* image = Element::Create(QStringLiteral("image"), root)->AddComponent<engine::ui::Image>();
+    engine::ui::Label* label = Element::Create(QStringLiteral("label"), root)->AddComponent<engine::ui::Label>();
+    engine::ui::Button* button = Element::Create(QStringLiteral("button"), root)->AddComponent<engine::ui::Button>();
+    QQuickView view;
+
+    void SetUp() override {
+        image->SetColor(QColor(QStringLiteral("#3dd6ff")));
+        label->SetText(QStringLiteral("Hello, Tunefox"));
+
+        g_warnings.clear();
+        const auto previous = qInstallMessageHandler(CollectWarnings);
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setInitialProperties({{QStringLiteral("image"), QVariant::fromValue(image)},
+                                   {QStringLiteral("label"), QVariant::fromValue(label)},
+                                   {QStringLiteral("button"), QVariant::fromValue(button)}});
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(TUNEFOX_BINDING_QML)));
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        qInstallMessageHandler(previous);
+        ASSERT_EQ(view.status(), QQuickView::Ready) << g_warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QQuickItem* Item(const char* name) { return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+
+    QImage Grab(const QString& artifact) {
+        QImage frame = view.grabWindow();
+        frame.save(testsupport::ArtifactPath(artifact));
+        return frame;
+    }
+};
+
+TEST_F(BindingTest, RenderedScene_ShowsTheModelsValues_AndFollowsTheirChanges) {
+    QImage frame = Grab(QStringLiteral("binding-initial.png"));
+    EXPECT_EQ(Item("label")->property("text").toString(), QStringLiteral("Hello, Tunefox"));
+    EXPECT_EQ(frame.pixelColor(80, 100), QColor(QStringLiteral("#3dd6ff")));
+
+    label->SetText(QStringLiteral("Changed"));
+    image->SetColor(Qt::red);
+    frame = Grab(QStringLiteral("binding-changed.png"));
+    EXPECT_EQ(Item("label")->property("text").toString(), QStringLiteral("Changed"));
+    EXPECT_EQ(frame.pixelColor(80, 100), QColor(Qt::red));
+
+    image->GetElement()->SetActive(false);
+    frame = Grab(QStringLiteral("binding-hidden.png"));
+    EXPECT_EQ(frame.pixelColor(80, 100), QColor(QStringLiteral("#15121f")));
+}
+
+TEST_F(BindingTest, ClickOnTheRenderedButton_RaisesTheModelsClickEvent) {
+    int clicks = 0;
+    button->OnClicked.Subscribe([&] { ++clicks; });
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(215, 120));
+    EXPECT_EQ(clicks, 1);
+
+    button->SetInteractable(false);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(215, 120));
+    EXPECT_EQ(clicks, 1);
+    // A press beside the button reaches nothing.
+    button->SetInteractable(true);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(300, 180));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(BindingTest, TweenOnTheModelsScale_ChangesTheRenderedItem) {
+    // (20, 100) lies outside the 80 px square at scale 1 and inside it at scale 1.5.
+    EXPECT_EQ(Grab(QStringLiteral("binding-before-tween.png")).pixelColor(20, 100), QColor(QStringLiteral("#15121f")));
+    image->GetElement()->TweenScale(QVector3D(1.5f, 1.5f, 1.0f), 0.5,
+                                    {.easing = QEasingCurve(QEasingCurve::Linear)});
+    runtime.Loop().Step(0.25);
+    EXPECT_DOUBLE_EQ(Item("image")->scale(), 1.25);
+    runtime.Loop().Step(0.25);
+    EXPECT_DOUBLE_EQ(Item("image")->scale(), 1.5);
+    EXPECT_EQ(Grab(QStringLiteral("binding-after-tween.png")).pixelColor(20, 100), QColor(QStringLiteral("#3dd6ff")));
+}
