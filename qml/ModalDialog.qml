@@ -46,16 +46,15 @@ Rectangle {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 12
-            Button {
-                visible: dialog.window && dialog.window.closeButton.visible
+            PillButton {
+                visible: dialog.window !== null && dialog.window.closeButton.visible
+                secondary: true
                 text: qsTr("Close")
-                Accessible.name: "Close"
                 onClicked: dialog.window.closeButton.click()
             }
-            Button {
-                visible: dialog.window && dialog.window.confirmButton.visible
+            PillButton {
+                visible: dialog.window !== null && dialog.window.confirmButton.visible
                 text: dialog.window ? dialog.window.confirmButtonText.text : ""
-                Accessible.name: text
                 onClicked: dialog.window.confirmButton.click()
             }
         }
