@@ -130,8 +130,7 @@ QStringList TrackNamesAndArtists() {
 void BM_FoldToASCII_TrackNamesAndArtists(benchmark::State& state) {
     const QStringList strings = TrackNamesAndArtists();
     for (auto _ : state) {
-        for (const QString& text : strings)
-            benchmark::DoNotOptimize(StringExtensions::FoldToASCII(text));
+        for (const QString& text : strings) benchmark::DoNotOptimize(StringExtensions::FoldToASCII(text));
     }
     state.SetItemsProcessed(state.iterations() * strings.size());
     state.counters["per_string"] =

@@ -62,7 +62,9 @@ engine::ui::Label* AppShell::Tagline() const {
     return element ? element->GetComponent<engine::ui::Label>() : nullptr;
 }
 
-engine::Element* AppShell::Dimmer() const { return Find(QStringLiteral("CoreCanvas/Dimmer")); }
+engine::Element* AppShell::Dimmer() const {
+    return Find(QStringLiteral("CoreCanvas/Dimmer"));
+}
 
 shell::ModalWindow* AppShell::GetModalWindow() const {
     auto* element = Find(QStringLiteral("CoreCanvas/ModalWindow"));

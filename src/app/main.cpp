@@ -21,10 +21,11 @@ int main(int argc, char* argv[]) {
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Tunefox, the daily music quiz"));
     options.addHelpOption();
-    options.addOption({QStringLiteral("data-dir"), QStringLiteral("Folder for the save files."), QStringLiteral("path")});
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Save the window as an image after a second, then quit."),
-                                        QStringLiteral("file"));
+    options.addOption(
+        {QStringLiteral("data-dir"), QStringLiteral("Folder for the save files."), QStringLiteral("path")});
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save the window as an image after a second, then quit."), QStringLiteral("file"));
     options.addOption(screenshot);
     options.process(application);
 
@@ -34,8 +35,9 @@ int main(int argc, char* argv[]) {
 
     QQmlApplicationEngine qml;
     qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(&qml, &QQmlApplicationEngine::objectCreationFailed, &application,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &qml, &QQmlApplicationEngine::objectCreationFailed, &application, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
 
     if (options.isSet(screenshot)) {

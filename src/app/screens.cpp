@@ -13,7 +13,9 @@ namespace {
 
 void BuildCore(engine::Scene& scene) {
     Element* canvas = Element::CreateRoot(QStringLiteral("CoreCanvas"), &scene);
-    Element::Create(QStringLiteral("Title"), canvas)->AddComponent<Label>()->SetText(QStringLiteral("Tunefox"));
+    Element::Create(QStringLiteral("Title"), canvas)
+        ->AddComponent<Label>()
+        ->SetText(QStringLiteral("Tunefox"));
     Element::Create(QStringLiteral("Tagline"), canvas)
         ->AddComponent<Label>()
         ->SetText(QStringLiteral("One track a day from every playlist. Name it in six guesses."));
@@ -35,6 +37,8 @@ void BuildCore(engine::Scene& scene) {
 
 }  // namespace
 
-void RegisterScreens(engine::SceneManager& scenes) { scenes.Register(QString::fromLatin1(CORE_SCENE), BuildCore); }
+void RegisterScreens(engine::SceneManager& scenes) {
+    scenes.Register(QString::fromLatin1(CORE_SCENE), BuildCore);
+}
 
 }  // namespace app

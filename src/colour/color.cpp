@@ -5,10 +5,8 @@
 namespace {
 
 std::uint8_t ChannelToByte(float value) {
-    if (!(value > 0.0f))
-        return 0;  // also NaN
-    if (value >= 1.0f)
-        return 255;
+    if (!(value > 0.0f)) return 0;  // also NaN
+    if (value >= 1.0f) return 255;
     // Under the default rounding mode nearbyint rounds half to even, as the colour maths requires.
     return static_cast<std::uint8_t>(std::nearbyint(value * 255.0f));
 }

@@ -9,8 +9,7 @@ constexpr std::int32_t OPAQUE_BLACK = ColorUtils::Rgb(0, 0, 0);
 
 int ChannelFromUnit(float value) {
     const float scaled = std::nearbyint(255.0f * value);
-    if (!(scaled > 0.0f))
-        return 0;  // also NaN
+    if (!(scaled > 0.0f)) return 0;  // also NaN
     return scaled >= 255.0f ? 255 : static_cast<int>(scaled);
 }
 
@@ -23,8 +22,7 @@ std::array<float, 3> ColorUtils::RGBtoHSL(int r, int g, int b) {
     const float max = std::max(rf, std::max(gf, bf));
     const float min = std::min(rf, std::min(gf, bf));
     const float l = (max + min) * 0.5f;
-    if (max == min)
-        return {0.0f, 0.0f, l};
+    if (max == min) return {0.0f, 0.0f, l};
 
     const float delta = max - min;
     float h;
@@ -46,11 +44,9 @@ std::int32_t ColorUtils::HSLtoRGB(const std::array<float, 3>& hsl) {
     const float l = hsl[2];
     // Any hue outside this range lands outside segments 0..6; checking first keeps the conversion to int
     // defined.
-    if (!(h > -61.0f && h < 421.0f))
-        return OPAQUE_BLACK;
+    if (!(h > -61.0f && h < 421.0f)) return OPAQUE_BLACK;
     const int segment = static_cast<int>(h) / 60;
-    if (segment < 0 || segment > 6)
-        return OPAQUE_BLACK;
+    if (segment < 0 || segment > 6) return OPAQUE_BLACK;
 
     const float c = (1.0f - std::abs(2.0f * l - 1.0f)) * s;
     const float m = l - 0.5f * c;

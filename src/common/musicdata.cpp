@@ -11,8 +11,7 @@ QString Track::ToString() const {
 }
 
 std::optional<qsizetype> Playlist::length() const {
-    if (!tracks)
-        return std::nullopt;
+    if (!tracks) return std::nullopt;
     return tracks->size();
 }
 

@@ -26,29 +26,23 @@ SeededRandom::SeededRandom(qint32 seed) {
         const int ii = (21 * i) % 55;
         _seedArray[ii] = mk;
         mk = WrappingSub(mj, mk);
-        if (mk < 0)
-            mk = WrappingAdd(mk, MBIG);
+        if (mk < 0) mk = WrappingAdd(mk, MBIG);
         mj = _seedArray[ii];
     }
     for (int pass = 0; pass < 4; ++pass) {
         for (int i = 1; i < 56; ++i) {
             _seedArray[i] = WrappingSub(_seedArray[i], _seedArray[1 + (i + 30) % 55]);
-            if (_seedArray[i] < 0)
-                _seedArray[i] = WrappingAdd(_seedArray[i], MBIG);
+            if (_seedArray[i] < 0) _seedArray[i] = WrappingAdd(_seedArray[i], MBIG);
         }
     }
 }
 
 qint32 SeededRandom::InternalSample() {
-    if (++_inext >= 56)
-        _inext = 1;
-    if (++_inextp >= 56)
-        _inextp = 1;
+    if (++_inext >= 56) _inext = 1;
+    if (++_inextp >= 56) _inextp = 1;
     qint32 result = WrappingSub(_seedArray[_inext], _seedArray[_inextp]);
-    if (result == MBIG)
-        --result;
-    if (result < 0)
-        result = WrappingAdd(result, MBIG);
+    if (result == MBIG) --result;
+    if (result < 0) result = WrappingAdd(result, MBIG);
     _seedArray[_inext] = result;
     return result;
 }

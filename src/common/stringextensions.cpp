@@ -11,8 +11,7 @@ namespace {
 
 // The packed folding of a unit: up to four ASCII characters, lowest byte first; 0 when it has none.
 std::uint32_t Folding(char16_t unit) {
-    if (unit < 0x80)
-        return 0;
+    if (unit < 0x80) return 0;
     return AsciiFolding::PAGES[AsciiFolding::PAGE_INDEX[unit >> 8]][unit & 0xFF];
 }
 
@@ -23,12 +22,10 @@ bool IsBlank(const QString& input) {
 }  // namespace
 
 QString FoldToASCII(const QString& input, std::optional<int> length) {
-    if (input.isEmpty() || IsBlank(input))
-        return input;
+    if (input.isEmpty() || IsBlank(input)) return input;
 
     qsizetype count = length ? *length : input.size();
-    if (count < 1)
-        return QStringLiteral("");
+    if (count < 1) return QStringLiteral("");
     if (count > input.size()) {
         engine::Log::Warning(QStringLiteral("FoldToASCII: length %1 is beyond the input's %2 units")
                                  .arg(count)
@@ -40,10 +37,8 @@ QString FoldToASCII(const QString& input, std::optional<int> length) {
     const QChar* source = input.constData();
     // Most names fold to themselves: share the input instead of copying it when nothing changes.
     qsizetype first = 0;
-    while (first < count && Folding(source[first].unicode()) == 0)
-        ++first;
-    if (first == count)
-        return count == input.size() ? input : input.left(count);
+    while (first < count && Folding(source[first].unicode()) == 0) ++first;
+    if (first == count) return count == input.size() ? input : input.left(count);
 
     QString output(count, Qt::Uninitialized);
     QChar* target = output.data();

@@ -49,8 +49,7 @@ QString GuessesToString(const QList<GuessStatus>& guesses) {
 }
 
 bool MatchArtists(const QStringList& artists1, const QStringList& artists2) {
-    if (artists1.size() != artists2.size())
-        return false;
+    if (artists1.size() != artists2.size()) return false;
     // Ordinal order: a locale-aware order may place names that collate as equal differently in the two
     // copies and report a false mismatch.
     QStringList sorted1 = artists1;

@@ -11,8 +11,7 @@ bool Component::IsVisible() const {
 }
 
 Behaviour::Behaviour() {
-    if (FrameLoop* loop = FrameLoop::Current())
-        loop->Register(this);
+    if (FrameLoop* loop = FrameLoop::Current()) loop->Register(this);
 }
 
 Behaviour::~Behaviour() {
@@ -23,8 +22,7 @@ Behaviour::~Behaviour() {
 }
 
 void Behaviour::SetEnabled(bool enabled) {
-    if (_enabled == enabled)
-        return;
+    if (_enabled == enabled) return;
     _enabled = enabled;
     RefreshShown(false);
 }
@@ -32,10 +30,8 @@ void Behaviour::SetEnabled(bool enabled) {
 void Behaviour::RefreshShown(bool hierarchyChanged) {
     const bool active = GetElement() && GetElement()->IsActiveInHierarchy();
     const bool shown = !_destroyed && _enabled && active;
-    if (hierarchyChanged && !active)
-        StopAllRoutines();
-    if (shown == _shown)
-        return;
+    if (hierarchyChanged && !active) StopAllRoutines();
+    if (shown == _shown) return;
     _shown = shown;
     if (shown) {
         OnEnable();
@@ -45,8 +41,7 @@ void Behaviour::RefreshShown(bool hierarchyChanged) {
 }
 
 void Behaviour::Teardown() {
-    if (_destroyed)
-        return;
+    if (_destroyed) return;
     StopAllRoutines();
     _destroyed = true;
     if (_shown) {
@@ -67,21 +62,18 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
 }
 
 void Behaviour::StopRoutine(const RoutineHandle& handle) {
-    if (FrameLoop* loop = FrameLoop::Current())
-        loop->Stop(handle);
+    if (FrameLoop* loop = FrameLoop::Current()) loop->Stop(handle);
 }
 
 void Behaviour::StopAllRoutines() {
-    if (FrameLoop* loop = FrameLoop::Current())
-        loop->StopAll(this);
+    if (FrameLoop* loop = FrameLoop::Current()) loop->StopAll(this);
 }
 
 void Behaviour::RunUpdate() {
     if (!_started) {
         _started = true;
         Start();
-        if (!_shown)
-            return;
+        if (!_shown) return;
     }
     Update();
 }

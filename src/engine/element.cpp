@@ -22,37 +22,32 @@ Element* Element::Create(const QString& name, Element* parent) {
 
 Element* Element::CreateRoot(const QString& name, Scene* scene) {
     auto* element = new Element(name, nullptr, scene);
-    if (scene)
-        scene->AddRoot(element);
+    if (scene) scene->AddRoot(element);
     return element;
 }
 
 Element::~Element() {
     // Freed without Destroy() (its screen went away): the hooks still run, parents first.
-    if (!_destroyed)
-        Teardown();
+    if (!_destroyed) Teardown();
 }
 
 void Element::Teardown() {
     ForEachInTree([](Element* element) {
         element->_destroyed = true;
         for (Component* component : element->_components) {
-            if (auto* behaviour = qobject_cast<Behaviour*>(component))
-                behaviour->Teardown();
+            if (auto* behaviour = qobject_cast<Behaviour*>(component)) behaviour->Teardown();
         }
     });
 }
 
 Scene* Element::GetScene() const {
     const Element* root = this;
-    while (root->_parent)
-        root = root->_parent;
+    while (root->_parent) root = root->_parent;
     return root->_scene;
 }
 
 void Element::SetParent(Element* parent) {
-    if (parent == _parent)
-        return;
+    if (parent == _parent) return;
     const bool wasActive = IsActiveInHierarchy();
     Scene* scene = GetScene();
     if (_parent) {
@@ -70,15 +65,13 @@ void Element::SetParent(Element* parent) {
     } else {
         _scene = scene;
         QObject::setParent(scene);
-        if (scene)
-            scene->AddRoot(this);
+        if (scene) scene->AddRoot(this);
     }
     PropagateActive(wasActive);
 }
 
 void Element::SetActive(bool active) {
-    if (_activeSelf == active || _destroyed)
-        return;
+    if (_activeSelf == active || _destroyed) return;
     const bool wasActive = IsActiveInHierarchy();
     _activeSelf = active;
     emit activeChanged();
@@ -86,24 +79,20 @@ void Element::SetActive(bool active) {
 }
 
 void Element::PropagateActive(bool wasActiveInHierarchy) {
-    if (wasActiveInHierarchy == IsActiveInHierarchy())
-        return;
+    if (wasActiveInHierarchy == IsActiveInHierarchy()) return;
     ForEachInTree([this](Element* element) {
         // Descendants that are inactive themselves do not change.
-        if (element != this && !element->_activeSelf)
-            return;
+        if (element != this && !element->_activeSelf) return;
         emit element->activeInHierarchyChanged();
         for (Component* component : element->_components) {
             emit component->visibleChanged();
-            if (auto* behaviour = qobject_cast<Behaviour*>(component))
-                behaviour->RefreshShown(true);
+            if (auto* behaviour = qobject_cast<Behaviour*>(component)) behaviour->RefreshShown(true);
         }
     });
 }
 
 void Element::Destroy() {
-    if (_destroyed)
-        return;
+    if (_destroyed) return;
     Teardown();
     if (_parent) {
         _parent->_children.removeOne(this);
@@ -135,22 +124,19 @@ void Element::ForEachInTree(const std::function<void(Element*)>& visit) {
     visit(this);
     // Copy: a hook may add or remove children while we walk.
     const QList<Element*> children = _children;
-    for (Element* child : children)
-        child->ForEachInTree(visit);
+    for (Element* child : children) child->ForEachInTree(visit);
 }
 
 Element* Element::FindChild(const QString& name) const {
     for (Element* child : _children) {
-        if (child->_name == name)
-            return child;
+        if (child->_name == name) return child;
     }
     return nullptr;
 }
 
 #define TUNEFOX_SETTER(Setter, field, signal)     \
     void Element::Setter(decltype(field) value) { \
-        if (field == value)                       \
-            return;                               \
+        if (field == value) return;               \
         field = value;                            \
         emit signal();                            \
     }
@@ -173,8 +159,7 @@ void Element::Tween(double duration, std::function<void(double)> apply, TweenOpt
         loop->AddTween(this, duration, std::move(apply), std::move(options));
     } else {
         apply(1.0);
-        if (options.onComplete)
-            options.onComplete();
+        if (options.onComplete) options.onComplete();
     }
 }
 

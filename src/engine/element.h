@@ -76,8 +76,7 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (Component* component : _components) {
-            if (auto* typed = qobject_cast<T*>(component))
-                return typed;
+            if (auto* typed = qobject_cast<T*>(component)) return typed;
         }
         return nullptr;
     }
@@ -86,21 +85,17 @@ public:
     QList<T*> GetComponents() const {
         QList<T*> found;
         for (Component* component : _components) {
-            if (auto* typed = qobject_cast<T*>(component))
-                found.append(typed);
+            if (auto* typed = qobject_cast<T*>(component)) found.append(typed);
         }
         return found;
     }
 
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !IsActiveInHierarchy())
-            return nullptr;
-        if (T* own = GetComponent<T>())
-            return own;
+        if (!includeInactive && !IsActiveInHierarchy()) return nullptr;
+        if (T* own = GetComponent<T>()) return own;
         for (Element* child : _children) {
-            if (T* found = child->GetComponentInChildren<T>(includeInactive))
-                return found;
+            if (T* found = child->GetComponentInChildren<T>(includeInactive)) return found;
         }
         return nullptr;
     }

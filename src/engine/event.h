@@ -22,8 +22,7 @@ public:
 
     void Unsubscribe(Id id) {
         for (auto& entry : _handlers) {
-            if (entry.id == id)
-                entry.removed = true;
+            if (entry.id == id) entry.removed = true;
         }
         Compact();
     }
@@ -34,10 +33,8 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             // Copy: a handler may subscribe (reallocating the list) while it runs.
             auto entry = _handlers[i];
-            if (entry.removed)
-                continue;
-            if (entry.guarded && !entry.owner)
-                continue;
+            if (entry.removed) continue;
+            if (entry.guarded && !entry.owner) continue;
             entry.handler(args...);
         }
         --_raising;
@@ -66,8 +63,7 @@ private:
     }
 
     void Compact() {
-        if (_raising > 0)
-            return;
+        if (_raising > 0) return;
         std::erase_if(_handlers, [](const Entry& e) { return e.removed || (e.guarded && !e.owner); });
     }
 

@@ -47,16 +47,13 @@ double CurrentTime() {
 bool Advance(Routine::Handle handle) {
     auto& promise = handle.promise();
     if (promise.child) {
-        if (!Advance(promise.child))
-            return false;
+        if (!Advance(promise.child)) return false;
         promise.child = {};
         handle.resume();
         return handle.done();
     }
-    if (promise.suspendedOnFrame >= CurrentFrame())
-        return false;
-    if (promise.resumeWhen && !promise.resumeWhen())
-        return false;
+    if (promise.suspendedOnFrame >= CurrentFrame()) return false;
+    if (promise.resumeWhen && !promise.resumeWhen()) return false;
     promise.resumeWhen = nullptr;
     handle.resume();
     return handle.done();
@@ -73,8 +70,7 @@ FrameLoop::~FrameLoop() {
         entry->routine.Reset();
     }
     FlushDeletes();
-    if (CurrentLoop() == this)
-        CurrentLoop() = _previous;
+    if (CurrentLoop() == this) CurrentLoop() = _previous;
 }
 
 FrameLoop* FrameLoop::Current() {
@@ -91,15 +87,13 @@ void FrameLoop::Step(double deltaSeconds) {
         _fixedAccumulator -= FIXED_DELTA_TIME;
         for (std::size_t i = 0; i < _behaviours.size(); ++i) {
             Behaviour* behaviour = _behaviours[i];
-            if (behaviour && behaviour->IsShown())
-                behaviour->FixedUpdate();
+            if (behaviour && behaviour->IsShown()) behaviour->FixedUpdate();
         }
     }
 
     for (std::size_t i = 0; i < _behaviours.size(); ++i) {
         Behaviour* behaviour = _behaviours[i];
-        if (behaviour && behaviour->IsShown())
-            behaviour->RunUpdate();
+        if (behaviour && behaviour->IsShown()) behaviour->RunUpdate();
     }
     StepRoutines();
     StepTweens();
@@ -112,8 +106,7 @@ RoutineHandle FrameLoop::Start(Routine routine, Behaviour* host) {
     entry->routine = std::move(routine);
     entry->host = host;
     entry->hosted = host != nullptr;
-    if (!entry->routine.Valid())
-        return {};
+    if (!entry->routine.Valid()) return {};
     _routines.push_back(entry);
 
     entry->running = true;
@@ -133,18 +126,15 @@ RoutineHandle FrameLoop::Start(Routine routine, Behaviour* host) {
 
 void FrameLoop::Stop(const RoutineHandle& handle) {
     auto entry = handle._entry.lock();
-    if (!entry || entry->finished)
-        return;
+    if (!entry || entry->finished) return;
     entry->finished = true;
     // A routine that stops itself is destroyed once it has suspended.
-    if (!entry->running)
-        entry->routine.Reset();
+    if (!entry->running) entry->routine.Reset();
 }
 
 void FrameLoop::StopAll(const Behaviour* host) {
     for (auto& entry : _routines) {
-        if (entry->hosted && (entry->host == host || !entry->host))
-            Stop(RoutineHandle(entry));
+        if (entry->hosted && (entry->host == host || !entry->host)) Stop(RoutineHandle(entry));
     }
 }
 
@@ -157,8 +147,7 @@ void FrameLoop::StepRoutines() {
     const std::size_t count = _routines.size();
     for (std::size_t i = 0; i < count; ++i) {
         auto entry = _routines[i];
-        if (entry->finished)
-            continue;
+        if (entry->finished) continue;
         if (entry->hosted && !entry->host) {
             Stop(RoutineHandle(entry));
             continue;
@@ -185,8 +174,7 @@ void FrameLoop::AddTween(QObject* owner, double duration, std::function<void(dou
                          TweenOptions options) {
     if (duration <= 0) {
         apply(1.0);
-        if (options.onComplete)
-            options.onComplete();
+        if (options.onComplete) options.onComplete();
         return;
     }
     _tweens.push_back(
@@ -202,8 +190,7 @@ void FrameLoop::StepTweens() {
     const std::size_t count = _tweens.size();
     for (std::size_t i = 0; i < count; ++i) {
         Tween* tween = _tweens[i].get();
-        if (tween->finished)
-            continue;
+        if (tween->finished) continue;
         if (!tween->owner) {
             tween->finished = true;
             continue;
@@ -214,8 +201,7 @@ void FrameLoop::StepTweens() {
             tween->finished = true;
             // Completion steps often start new tweens; take it out first.
             auto onComplete = std::move(tween->options.onComplete);
-            if (onComplete)
-                onComplete();
+            if (onComplete) onComplete();
         }
     }
 }
@@ -226,8 +212,7 @@ void FrameLoop::Register(Behaviour* behaviour) {
 
 void FrameLoop::Unregister(Behaviour* behaviour) {
     for (auto& entry : _behaviours) {
-        if (entry == behaviour)
-            entry = nullptr;
+        if (entry == behaviour) entry = nullptr;
     }
 }
 
@@ -239,8 +224,7 @@ void FrameLoop::FlushDeletes() {
     while (!_pendingDeletes.empty()) {
         auto pending = std::move(_pendingDeletes);
         _pendingDeletes.clear();
-        for (auto& object : pending)
-            delete object.data();
+        for (auto& object : pending) delete object.data();
     }
 }
 

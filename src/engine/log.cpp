@@ -26,24 +26,20 @@ void Write(LogLevel level, const QString& text, const QLoggingCategory& category
     QMessageLogger logger(nullptr, 0, nullptr, category.categoryName());
     switch (level) {
         case LogLevel::Info:
-            if (category.isInfoEnabled())
-                logger.info().noquote() << text;
+            if (category.isInfoEnabled()) logger.info().noquote() << text;
             break;
         case LogLevel::Warning:
-            if (category.isWarningEnabled())
-                logger.warning().noquote() << text;
+            if (category.isWarningEnabled()) logger.warning().noquote() << text;
             break;
         case LogLevel::Error:
-            if (category.isCriticalEnabled())
-                logger.critical().noquote() << text;
+            if (category.isCriticalEnabled()) logger.critical().noquote() << text;
             break;
     }
 }
 }  // namespace
 
 void Record(const LogLine& line) {
-    for (LogCapture* capture : Captures())
-        capture->_lines.push_back(line);
+    for (LogCapture* capture : Captures()) capture->_lines.push_back(line);
 }
 
 namespace Log {

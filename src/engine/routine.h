@@ -56,8 +56,7 @@ public:
     bool Done() const { return !_handle || _handle.done(); }
     Handle GetHandle() const { return _handle; }
     void Reset() {
-        if (_handle)
-            std::exchange(_handle, {}).destroy();
+        if (_handle) std::exchange(_handle, {}).destroy();
     }
 
     // Awaiting another routine starts it at once; the caller continues when it has ended.
@@ -107,8 +106,7 @@ inline auto Routine::operator co_await() && noexcept {
     struct Awaiter {
         Routine child;
         bool await_ready() noexcept {
-            if (!child.Valid())
-                return true;
+            if (!child.Valid()) return true;
             child._handle.resume();
             return child.Done();
         }

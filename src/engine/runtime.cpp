@@ -14,13 +14,11 @@ std::vector<std::function<void()>>& ResetHooks() {
 
 Runtime::Runtime() : _previous(CurrentRuntime()) {
     CurrentRuntime() = this;
-    for (const auto& hook : ResetHooks())
-        hook();
+    for (const auto& hook : ResetHooks()) hook();
 }
 
 Runtime::~Runtime() {
-    if (CurrentRuntime() == this)
-        CurrentRuntime() = _previous;
+    if (CurrentRuntime() == this) CurrentRuntime() = _previous;
 }
 
 Runtime* Runtime::Current() {
@@ -35,8 +33,7 @@ void Runtime::ForEachBehaviour(const std::function<void(Behaviour*)>& visit) {
     QList<Scene*> scenes = _scenes.GetLoaded();
     scenes.append(_scenes.GetPersistent());
     for (Scene* scene : scenes) {
-        for (Behaviour* behaviour : scene->FindObjectsOfType<Behaviour>(true))
-            visit(behaviour);
+        for (Behaviour* behaviour : scene->FindObjectsOfType<Behaviour>(true)) visit(behaviour);
     }
 }
 
@@ -45,8 +42,7 @@ void Runtime::SetApplicationFocus(bool hasFocus) {
 }
 
 void Runtime::Quit() {
-    if (_quitting)
-        return;
+    if (_quitting) return;
     _quitting = true;
     ForEachBehaviour([](Behaviour* behaviour) { behaviour->OnApplicationQuit(); });
 }

@@ -11,14 +11,12 @@ Scene::Scene(const QString& name, QObject* parent) : QObject(parent), _name(name
 Scene::~Scene() {
     // Roots are QObject children; tear them down in order before QObject frees them.
     const QList<Element*> roots = _roots;
-    for (Element* root : roots)
-        delete root;
+    for (Element* root : roots) delete root;
 }
 
 Element* Scene::FindRoot(const QString& name) const {
     for (Element* root : _roots) {
-        if (root->GetName() == name)
-            return root;
+        if (root->GetName() == name) return root;
     }
     return nullptr;
 }
@@ -29,8 +27,7 @@ void Scene::AddRoot(Element* root) {
 }
 
 void Scene::RemoveRoot(Element* root) {
-    if (_roots.removeOne(root))
-        emit rootsChanged();
+    if (_roots.removeOne(root)) emit rootsChanged();
 }
 
 namespace {
@@ -46,10 +43,8 @@ SceneManager::SceneManager()
 }
 
 SceneManager::~SceneManager() {
-    if (CurrentManager() == this)
-        CurrentManager() = _previous;
-    for (Scene* scene : std::as_const(_loaded))
-        delete scene;
+    if (CurrentManager() == this) CurrentManager() = _previous;
+    for (Scene* scene : std::as_const(_loaded)) delete scene;
     _loaded.clear();
     delete std::exchange(_persistent, nullptr);
 }
@@ -71,8 +66,7 @@ Routine SceneManager::Load(QString name) {
     }
     auto* scene = new Scene(name, this);
     _loaded.append(scene);
-    if (!_active)
-        SetActive(scene);
+    if (!_active) SetActive(scene);
     (*builder)(*scene);
     emit loadedChanged();
     emit screenLoaded(scene);
@@ -81,26 +75,22 @@ Routine SceneManager::Load(QString name) {
 Routine SceneManager::Unload(Scene* scene) {
     QPointer<Scene> target(scene);
     co_await NextFrame();
-    if (!target || !_loaded.contains(target.data()))
-        co_return;
+    if (!target || !_loaded.contains(target.data())) co_return;
     _loaded.removeOne(target.data());
-    if (_active == target)
-        SetActive(_loaded.isEmpty() ? nullptr : _loaded.first());
+    if (_active == target) SetActive(_loaded.isEmpty() ? nullptr : _loaded.first());
     emit loadedChanged();
     delete target.data();
 }
 
 Scene* SceneManager::FindLoaded(const QString& name) const {
     for (Scene* scene : _loaded) {
-        if (scene->GetName() == name)
-            return scene;
+        if (scene->GetName() == name) return scene;
     }
     return nullptr;
 }
 
 void SceneManager::SetActive(Scene* scene) {
-    if (_active == scene)
-        return;
+    if (_active == scene) return;
     _active = scene;
     emit activeChanged();
 }

@@ -34,8 +34,7 @@ public:
         QList<T*> found;
         for (Element* root : _roots) {
             root->ForEachInTree([&](Element* element) {
-                if (!includeInactive && !element->IsActiveInHierarchy())
-                    return;
+                if (!includeInactive && !element->IsActiveInHierarchy()) return;
                 found.append(element->GetComponents<T>());
             });
         }
@@ -91,11 +90,9 @@ public:
     template <typename T>
     T* FindObjectOfType() const {
         for (Scene* scene : _loaded) {
-            if (auto found = scene->FindObjectsOfType<T>(); !found.isEmpty())
-                return found.first();
+            if (auto found = scene->FindObjectsOfType<T>(); !found.isEmpty()) return found.first();
         }
-        if (auto found = _persistent->FindObjectsOfType<T>(); !found.isEmpty())
-            return found.first();
+        if (auto found = _persistent->FindObjectsOfType<T>(); !found.isEmpty()) return found.first();
         return nullptr;
     }
 

@@ -31,8 +31,7 @@ public:
         EnsureResetHook();
         if (!m_Instance) {
             SceneManager* scenes = SceneManager::Current();
-            if (!scenes)
-                return nullptr;
+            if (!scenes) return nullptr;
             m_Instance = scenes->FindObjectOfType<T>();
             if (!m_Instance) {
                 Element* holder =

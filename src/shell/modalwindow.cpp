@@ -17,10 +17,12 @@ ModalWindow::ModalWindow(const Layout& layout)
     _closeButton->OnClicked.Subscribe(this, [this] { OnCloseRequested.Raise(); });
 }
 
-int ModalWindow::Priority() const { return GetElement() && GetElement()->IsActiveInHierarchy() ? _priority : -1; }
+int ModalWindow::Priority() const {
+    return GetElement() && GetElement()->IsActiveInHierarchy() ? _priority : -1;
+}
 
-void ModalWindow::Setup(const QString& title, const QString& body, std::function<void()> action, bool closeButton,
-                        const QString& confirmButtonText, int priority) {
+void ModalWindow::Setup(const QString& title, const QString& body, std::function<void()> action,
+                        bool closeButton, const QString& confirmButtonText, int priority) {
     _titleText->SetText(title);
     _bodyText->SetText(body);
     _closeButton->GetElement()->SetActive(closeButton);
@@ -48,8 +50,8 @@ ModalDialogs::~ModalDialogs() {
     if (_window) _window->OnCloseRequested.Unsubscribe(_closeSubscription);
 }
 
-bool ModalDialogs::Show(const QString& title, const QString& body, std::function<void()> action, bool closeButton,
-                        const QString& confirmButtonText, int priority) {
+bool ModalDialogs::Show(const QString& title, const QString& body, std::function<void()> action,
+                        bool closeButton, const QString& confirmButtonText, int priority) {
     if (_window->Priority() > priority) return false;
     SetActive(true);
     _window->Setup(title, body, std::move(action), closeButton, confirmButtonText, priority);

@@ -189,8 +189,7 @@ TEST(ColorUtils, RoundTrip_RestoresEveryColourWithANonNegativeHue) {
         for (int g = 0; g < 256; g += 3) {
             for (int b = 0; b < 256; b += 7) {
                 const auto hsl = ColorUtils::RGBtoHSL(r, g, b);
-                if (hsl[0] < 0.0f)
-                    continue;
+                if (hsl[0] < 0.0f) continue;
                 ASSERT_EQ(ColorUtils::HSLtoRGB(hsl), ColorUtils::Rgb(r, g, b)) << r << "," << g << "," << b;
                 ++checked;
             }

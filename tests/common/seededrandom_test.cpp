@@ -181,8 +181,7 @@ TEST(SeededRandom, Next_MatchesReferenceDraws) {
     for (const auto& reference : REFERENCE_DRAWS) {
         SCOPED_TRACE(testing::Message() << "seed " << reference.seed << ", max " << reference.max);
         SeededRandom random(reference.seed);
-        for (int expected : reference.draws)
-            EXPECT_EQ(random.Next(reference.max), expected);
+        for (int expected : reference.draws) EXPECT_EQ(random.Next(reference.max), expected);
     }
 }
 
@@ -190,23 +189,20 @@ TEST(SeededRandom, Sample_IsTheRawStepScaledInDouble) {
     for (const auto& reference : REFERENCE_STEPS) {
         SCOPED_TRACE(testing::Message() << "seed " << reference.seed);
         SeededRandom random(reference.seed);
-        for (qint32 step : reference.steps)
-            EXPECT_EQ(random.Sample(), step * (1.0 / 2147483647.0));
+        for (qint32 step : reference.steps) EXPECT_EQ(random.Sample(), step * (1.0 / 2147483647.0));
     }
 }
 
 TEST(SeededRandom, MinimumSeed_IsSeededAsMaximumMagnitude) {
     SeededRandom minimum(std::numeric_limits<qint32>::min());
     SeededRandom maximum(std::numeric_limits<qint32>::max());
-    for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(minimum.Sample(), maximum.Sample()) << "draw " << i;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(minimum.Sample(), maximum.Sample()) << "draw " << i;
 }
 
 TEST(SeededRandom, NegativeSeed_BehavesLikeItsMagnitude) {
     SeededRandom negative(-1000000007);
     SeededRandom positive(1000000007);
-    for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(negative.Sample(), positive.Sample()) << "draw " << i;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(negative.Sample(), positive.Sample()) << "draw " << i;
 }
 
 TEST(SeededRandom, RangesZeroAndOne_AlwaysGiveZero) {

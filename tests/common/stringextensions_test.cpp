@@ -12,8 +12,7 @@ namespace {
 
 QString Units(std::initializer_list<char16_t> units) {
     QString text;
-    for (char16_t unit : units)
-        text.append(QChar(unit));
+    for (char16_t unit : units) text.append(QChar(unit));
     return text;
 }
 
@@ -28,8 +27,7 @@ QHash<char16_t, QString> ReadFoldingTable() {
     EXPECT_TRUE(file.readLine().startsWith("unit\tfolded_units\t"));
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         const QList<QByteArray> columns = line.split('\t');
         bool ok = false;
         const auto unit = static_cast<char16_t>(columns.value(0).toUInt(&ok, 16));
@@ -50,8 +48,7 @@ QHash<char16_t, QString> ReadFoldingTable() {
 TEST(FoldToASCII, RepositoryTable_HasTheExpectedShape) {
     const QHash<char16_t, QString> table = ReadFoldingTable();
     QHash<qsizetype, int> byLength;
-    for (const QString& folded : table)
-        ++byLength[folded.size()];
+    for (const QString& folded : table) ++byLength[folded.size()];
 
     EXPECT_EQ(table.size(), 1242);
     EXPECT_EQ(byLength.value(1), 1072);
@@ -79,8 +76,7 @@ TEST(FoldToASCII, EveryNonAsciiUnit_FoldsAsTheTableSays) {
 
 TEST(FoldToASCII, AsciiUnits_AreCopied) {
     QString ascii;
-    for (char16_t unit = 0; unit < 0x80; ++unit)
-        ascii.append(QChar(unit));
+    for (char16_t unit = 0; unit < 0x80; ++unit) ascii.append(QChar(unit));
     EXPECT_EQ(FoldToASCII(ascii), ascii);
 }
 
@@ -123,8 +119,7 @@ TEST(FoldToASCII, WholeStrings_FoldUnitByUnit) {
         {QString(QStringLiteral("\u247D")).repeated(40) + QStringLiteral("end"),
          QStringLiteral("(10)").repeated(40) + QStringLiteral("end")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FoldToASCII(c.input), c.folded) << c.input.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(FoldToASCII(c.input), c.folded) << c.input.toStdString();
 }
 
 TEST(FoldToASCII, AbsentEmptyAndBlankInputs_AreReturnedUnchanged) {

@@ -32,8 +32,7 @@ private:
 
 QString Squares(std::initializer_list<char32_t> codePoints) {
     QString text;
-    for (char32_t codePoint : codePoints)
-        text += QString::fromUcs4(&codePoint, 1);
+    for (char32_t codePoint : codePoints) text += QString::fromUcs4(&codePoint, 1);
     return text;
 }
 
@@ -122,15 +121,13 @@ TEST(Utilities, GuessesToString_IsAlwaysSixSquares_GreenAfterTheLastGuess) {
         {{Wrong, Wrong, Wrong, Wrong, Wrong, Wrong, Skip}, Squares({RED, RED, RED, RED, RED, RED})},
         {{static_cast<GuessStatus>(9), Partial}, Squares({BLACK, YELLOW, GREEN, GREEN, GREEN, GREEN})},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Utilities::GuessesToString(c.guesses), c.squares);
+    for (const auto& c : cases) EXPECT_EQ(Utilities::GuessesToString(c.guesses), c.squares);
 }
 
 TEST(Utilities, MatchArtists_IsExactMultisetEquality) {
     const auto list = [](std::initializer_list<const char16_t*> names) {
         QStringList result;
-        for (const char16_t* name : names)
-            result.append(QString::fromUtf16(name));
+        for (const char16_t* name : names) result.append(QString::fromUtf16(name));
         return result;
     };
     const struct {

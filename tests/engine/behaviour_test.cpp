@@ -85,4 +85,3 @@ TEST_F(BehaviourTest, FocusAndQuit_ReachBehavioursOfLoadedScreens) {
     EXPECT_EQ(listener->focus, (QList<bool>{false, true}));
     EXPECT_EQ(listener->quits, 1);
 }
-

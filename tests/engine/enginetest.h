@@ -22,8 +22,7 @@ protected:
         return engine::Element::CreateRoot(name, &testScreen);
     }
     void Frames(int count, double dt = 1.0 / 60.0) {
-        for (int i = 0; i < count; ++i)
-            runtime.Loop().Step(dt);
+        for (int i = 0; i < count; ++i) runtime.Loop().Step(dt);
     }
 };
 

@@ -45,8 +45,7 @@ TEST_F(RoutineTest, RoutineStartedDuringAFrame_WaitsForTheNextFrame) {
     struct Starter : engine::Behaviour {
         QStringList* log = nullptr;
         void Update() override {
-            if (started)
-                return;
+            if (started) return;
             StartRoutine(Steps(log));
             started = true;
         }

@@ -35,8 +35,7 @@ protected:
 
     QStringList LoadedNames() const {
         QStringList names;
-        for (Scene* scene : scenes.GetLoaded())
-            names << scene->GetName();
+        for (Scene* scene : scenes.GetLoaded()) names << scene->GetName();
         return names;
     }
 

@@ -64,9 +64,10 @@ TEST_F(AppWindowTest, MainWindow_LoadsWithoutWarnings_OnTheCoreScreen) {
 TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
     shell::ModalDialogs dialogs(shell.GetModalWindow(), shell.Dimmer());
     int tries = 0;
-    dialogs.Show(QStringLiteral("No Internet Connection"),
-                 QStringLiteral("Looks like there is an issue with your internet connection"), [&] { ++tries; },
-                 false, QStringLiteral("Try Again"), 0);
+    dialogs.Show(
+        QStringLiteral("No Internet Connection"),
+        QStringLiteral("Looks like there is an issue with your internet connection"), [&] { ++tries; }, false,
+        QStringLiteral("Try Again"), 0);
     QTest::qWait(50);
     window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-dialog.png")));
 

@@ -29,9 +29,12 @@ protected:
     engine::Runtime runtime;
     engine::Scene scene{QStringLiteral("Binding")};
     Element* root = Element::CreateRoot(QStringLiteral("root"), &scene);
-    engine::ui::Image* image = Element::Create(QStringLiteral("image"), root)->AddComponent<engine::ui::Image>();
-    engine::ui::Label* label = Element::Create(QStringLiteral("label"), root)->AddComponent<engine::ui::Label>();
-    engine::ui::Button* button = Element::Create(QStringLiteral("button"), root)->AddComponent<engine::ui::Button>();
+    engine::ui::Image* image =
+        Element::Create(QStringLiteral("image"), root)->AddComponent<engine::ui::Image>();
+    engine::ui::Label* label =
+        Element::Create(QStringLiteral("label"), root)->AddComponent<engine::ui::Label>();
+    engine::ui::Button* button =
+        Element::Create(QStringLiteral("button"), root)->AddComponent<engine::ui::Button>();
     QQuickView view;
 
     void SetUp() override {
@@ -52,7 +55,9 @@ protected:
         EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
     }
 
-    QQuickItem* Item(const char* name) { return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+    QQuickItem* Item(const char* name) {
+        return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+    }
 
     QImage Grab(const QString& artifact) {
         QImage frame = view.grabWindow();
@@ -94,12 +99,14 @@ TEST_F(BindingTest, ClickOnTheRenderedButton_RaisesTheModelsClickEvent) {
 
 TEST_F(BindingTest, TweenOnTheModelsScale_ChangesTheRenderedItem) {
     // (20, 100) lies outside the 80 px square at scale 1 and inside it at scale 1.5.
-    EXPECT_EQ(Grab(QStringLiteral("binding-before-tween.png")).pixelColor(20, 100), QColor(QStringLiteral("#15121f")));
+    EXPECT_EQ(Grab(QStringLiteral("binding-before-tween.png")).pixelColor(20, 100),
+              QColor(QStringLiteral("#15121f")));
     image->GetElement()->TweenScale(QVector3D(1.5f, 1.5f, 1.0f), 0.5,
                                     {.easing = QEasingCurve(QEasingCurve::Linear)});
     runtime.Loop().Step(0.25);
     EXPECT_DOUBLE_EQ(Item("image")->scale(), 1.25);
     runtime.Loop().Step(0.25);
     EXPECT_DOUBLE_EQ(Item("image")->scale(), 1.5);
-    EXPECT_EQ(Grab(QStringLiteral("binding-after-tween.png")).pixelColor(20, 100), QColor(QStringLiteral("#3dd6ff")));
+    EXPECT_EQ(Grab(QStringLiteral("binding-after-tween.png")).pixelColor(20, 100),
+              QColor(QStringLiteral("#3dd6ff")));
 }

@@ -31,8 +31,9 @@ protected:
         layout.titleText = label("Title");
         layout.bodyText = label("Body");
         layout.confirmButton = button("Confirm");
-        layout.confirmButtonText = Element::Create(QStringLiteral("Caption"), layout.confirmButton->GetElement())
-                                       ->AddComponent<Label>();
+        layout.confirmButtonText =
+            Element::Create(QStringLiteral("Caption"), layout.confirmButton->GetElement())
+                ->AddComponent<Label>();
         layout.closeButton = button("Close");
         auto* modal = root->AddComponent<ModalWindow>(layout);
         root->SetActive(false);
@@ -60,7 +61,8 @@ TEST_F(ModalWindowTest, LowerPriority_IsDropped_EqualOrHigherReplaces) {
         const char* titleAfter;
     };
     const Step steps[] = {
-        {1, true, "p1"}, {0, false, "p1"}, {1, true, "p1"}, {99, true, "p99"}, {0, false, "p99"}, {98, false, "p99"},
+        {1, true, "p1"},   {0, false, "p1"},  {1, true, "p1"},
+        {99, true, "p99"}, {0, false, "p99"}, {98, false, "p99"},
     };
     for (const Step& step : steps) {
         const QString title = step.shown ? QString::fromLatin1(step.titleAfter) : QStringLiteral("dropped");
@@ -76,7 +78,8 @@ TEST_F(ModalWindowTest, AnyPriorityFromMinusOne_ShowsWhenNothingIsOnScreen) {
 }
 
 TEST_F(ModalWindowTest, ConfirmButton_ShownExactlyWithAnAction_WithItsCaption) {
-    dialogs.Show("T", "B", [] {}, false, "Try Again", 0);
+    dialogs.Show(
+        "T", "B", [] {}, false, "Try Again", 0);
     EXPECT_TRUE(ConfirmShown());
     EXPECT_FALSE(CloseShown());
     EXPECT_EQ(window->ConfirmButtonText()->GetText(), QStringLiteral("Try Again"));
@@ -88,8 +91,10 @@ TEST_F(ModalWindowTest, ConfirmButton_ShownExactlyWithAnAction_WithItsCaption) {
 
 TEST_F(ModalWindowTest, Confirm_ClosesThenRunsOnlyTheLatestAction) {
     QStringList ran;
-    dialogs.Show("T", "B", [&] { ran << "old"; }, false, "OK", 0);
-    dialogs.Show("T", "B", [&] { ran << "new"; }, false, "OK", 0);
+    dialogs.Show(
+        "T", "B", [&] { ran << "old"; }, false, "OK", 0);
+    dialogs.Show(
+        "T", "B", [&] { ran << "new"; }, false, "OK", 0);
     window->ConfirmButton()->click();
     EXPECT_EQ(ran, QStringList{"new"});
     EXPECT_FALSE(Shown());
@@ -97,7 +102,8 @@ TEST_F(ModalWindowTest, Confirm_ClosesThenRunsOnlyTheLatestAction) {
 }
 
 TEST_F(ModalWindowTest, ActionMayOpenTheNextDialog) {
-    dialogs.Show("First", "B", [&] { dialogs.Show("Second", "B", nullptr, true, "", 0); }, false, "OK", 0);
+    dialogs.Show(
+        "First", "B", [&] { dialogs.Show("Second", "B", nullptr, true, "", 0); }, false, "OK", 0);
     window->ConfirmButton()->click();
     EXPECT_TRUE(Shown());
     EXPECT_EQ(window->TitleText()->GetText(), QStringLiteral("Second"));
@@ -105,7 +111,8 @@ TEST_F(ModalWindowTest, ActionMayOpenTheNextDialog) {
 
 TEST_F(ModalWindowTest, Close_HidesTheDialogAndDimmerWithoutTheAction) {
     bool ran = false;
-    dialogs.Show("T", "B", [&] { ran = true; }, true, "OK", 0);
+    dialogs.Show(
+        "T", "B", [&] { ran = true; }, true, "OK", 0);
     window->CloseButton()->click();
     EXPECT_FALSE(ran);
     EXPECT_FALSE(Shown());

@@ -5,62 +5,53 @@
 namespace engine::ui {
 
 void Image::SetSource(const QString& source) {
-    if (_source == source)
-        return;
+    if (_source == source) return;
     _source = source;
     emit sourceChanged();
 }
 
 void Image::SetColor(const QColor& color) {
-    if (_color == color)
-        return;
+    if (_color == color) return;
     _color = color;
     emit colorChanged();
 }
 
 void Label::SetText(const QString& text) {
-    if (_text == text && _text.isNull() == text.isNull())
-        return;
+    if (_text == text && _text.isNull() == text.isNull()) return;
     _text = text;
     emit textChanged();
 }
 
 void Label::SetColor(const QColor& color) {
-    if (_color == color)
-        return;
+    if (_color == color) return;
     _color = color;
     emit colorChanged();
 }
 
 void Label::SetRichText(bool richText) {
-    if (_richText == richText)
-        return;
+    if (_richText == richText) return;
     _richText = richText;
     emit richTextChanged();
 }
 
 void Button::SetInteractable(bool interactable) {
-    if (_interactable == interactable)
-        return;
+    if (_interactable == interactable) return;
     _interactable = interactable;
     emit interactableChanged();
 }
 
 void Button::click() {
-    if (!_interactable || !IsVisible())
-        return;
+    if (!_interactable || !IsVisible()) return;
     OnClicked.Raise();
 }
 
 ToggleGroup::~ToggleGroup() {
-    for (Toggle* toggle : std::as_const(_toggles))
-        toggle->_group = nullptr;
+    for (Toggle* toggle : std::as_const(_toggles)) toggle->_group = nullptr;
 }
 
 void ToggleGroup::NotifyOn(Toggle* toggle) {
     for (Toggle* other : std::as_const(_toggles)) {
-        if (other != toggle && other->IsOn())
-            other->SetIsOn(false);
+        if (other != toggle && other->IsOn()) other->SetIsOn(false);
     }
 }
 
@@ -77,56 +68,45 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 }
 
 void Toggle::Apply(bool on, bool notify) {
-    if (_isOn == on)
-        return;
+    if (_isOn == on) return;
     _isOn = on;
-    if (on && _group)
-        _group->NotifyOn(this);
+    if (on && _group) _group->NotifyOn(this);
     emit isOnChanged();
-    if (notify)
-        OnValueChanged.Raise(on);
+    if (notify) OnValueChanged.Raise(on);
 }
 
 void Toggle::SetInteractable(bool interactable) {
-    if (_interactable == interactable)
-        return;
+    if (_interactable == interactable) return;
     _interactable = interactable;
     emit interactableChanged();
 }
 
 void Toggle::SetGroup(ToggleGroup* group) {
-    if (_group == group)
-        return;
-    if (_group)
-        _group->_toggles.removeOne(this);
+    if (_group == group) return;
+    if (_group) _group->_toggles.removeOne(this);
     _group = group;
     if (_group) {
         _group->_toggles.append(this);
-        if (_isOn)
-            _group->NotifyOn(this);
+        if (_isOn) _group->NotifyOn(this);
     }
 }
 
 void Toggle::click() {
-    if (!_interactable || !IsVisible())
-        return;
+    if (!_interactable || !IsVisible()) return;
     // A group toggle that is on stays on unless the group allows none.
-    if (_isOn && _group && !_group->allowSwitchOff)
-        return;
+    if (_isOn && _group && !_group->allowSwitchOff) return;
     SetIsOn(!_isOn);
 }
 
 void InputField::SetText(const QString& text) {
-    if (_text == text)
-        return;
+    if (_text == text) return;
     _text = text;
     emit textChanged();
     OnValueChanged.Raise(_text);
 }
 
 void InputField::SetInteractable(bool interactable) {
-    if (_interactable == interactable)
-        return;
+    if (_interactable == interactable) return;
     _interactable = interactable;
     emit interactableChanged();
 }
