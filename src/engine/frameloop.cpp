@@ -1,6 +1,7 @@
 #include "engine/frameloop.h"
 
 #include "engine/behaviour.h"
+#include "engine/element.h"
 #include "engine/log.h"
 
 #include <algorithm>
@@ -191,7 +192,9 @@ void FrameLoop::StepTweens() {
     for (std::size_t i = 0; i < count; ++i) {
         Tween* tween = _tweens[i].get();
         if (tween->finished) continue;
-        if (!tween->owner) {
+        // An element destroyed this frame is still allocated until the frame ends; its tweens end now.
+        const auto* element = qobject_cast<const Element*>(tween->owner.data());
+        if (!tween->owner || (element && element->IsDestroyed())) {
             tween->finished = true;
             continue;
         }

@@ -68,7 +68,8 @@ TEST_F(TweenTest, CompletionStep_CanChainTheNextTween) {
 TEST_F(TweenTest, DestroyedTarget_DropsItsTweensWithoutCompleting) {
     Element* element = Root();
     bool completed = false;
-    element->TweenRotation(90, 1.0, {.onComplete = [&] { completed = true; }});
+    // Long enough to complete within the frame in which its element is destroyed.
+    element->TweenRotation(90, 0.1, {.onComplete = [&] { completed = true; }});
     element->Destroy();
     Frames(3, 0.5);
     EXPECT_FALSE(completed);
