@@ -29,11 +29,10 @@ function(tunefox_add_library name)
 endfunction()
 
 # tunefox_add_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
+# Its main (tests/support) sets QT_QPA_PLATFORM=offscreen; data paths are compile definitions.
 function(tunefox_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tunefox_options tunefox_testsupport ${ARG_DEPS})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TUNEFOX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;${ARG_ENV}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -1,0 +1,110 @@
+// The playlist cache is written whole on every fetch: 50 playlists of 500 tracks, about 10 MB.
+#include "engine/clock.h"
+#include "saves/playlistssave.h"
+#include "saves/saveformat.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int PLAYLISTS = 50;
+constexpr int TRACKS = 500;
+
+MusicData::PlaylistPtr MakePlaylist(int p) {
+    auto playlist = std::make_shared<MusicData::Playlist>();
+    playlist->id = QStringLiteral("pl.u-%1bcdefghijklmnopqrstuv").arg(p, 4, 10, QLatin1Char('0'));
+    playlist->image =
+        QStringLiteral("https://is1-ssl.mzstatic.com/image/thumb/Features/v4/%1/{w}x{h}SC.jpg").arg(p);
+    playlist->name = QStringLiteral("Caf\u00e9 Hits %1").arg(p);
+    playlist->description = QStringLiteral("The songs everyone is playing right now, updated every Friday.");
+    playlist->official = true;
+    QList<MusicData::Track> tracks;
+    tracks.reserve(TRACKS);
+    for (int t = 0; t < TRACKS; ++t) {
+        MusicData::Track track;
+        const QString id = QString::number(1400000000 + p * TRACKS + t);
+        track.image = QStringLiteral(
+                          "https://is1-ssl.mzstatic.com/image/thumb/Music116/v4/"
+                          "abcdef01-2345-6789-abcd-ef01234567%1/{w}x{h}bb.jpg")
+                          .arg(t % 100, 2, 10, QLatin1Char('0'));
+        track.artists = QStringList{QStringLiteral("Artist %1").arg(t), QStringLiteral("Feat. S\u00f8ren")};
+        track.external_url = QStringLiteral("https://music.apple.com/us/album/song-title/1500000000?i=") + id;
+        track.id = id;
+        track.name = QStringLiteral("Song Title Number %1").arg(t);
+        track.preview_url =
+            QStringLiteral(
+                "https://audio-ssl.itunes.apple.com/itunes-assets/AudioPreview116/v4/12/34/56/"
+                "mzaf_%1.plus.aac.p.m4a")
+                .arg(id);
+        tracks.append(std::move(track));
+    }
+    playlist->tracks = std::move(tracks);
+    return playlist;
+}
+
+struct Cache {
+    Cache() : clock(QDate(2025, 3, 7)), helper(dir.path()), playlists(helper, QStringLiteral(":/none")) {
+        for (int p = 0; p < PLAYLISTS; ++p) {
+            auto playlist = MakePlaylist(p);
+            playlists.Update(playlist->id, playlist);
+        }
+        size = QFile(helper.FullPath(Saves::PlaylistsSave::FILENAME)).size();
+    }
+
+    engine::ScopedClock clock;
+    QTemporaryDir dir;
+    Saves::SaveHelper helper;
+    Saves::PlaylistsSave playlists;
+    qint64 size = 0;
+};
+
+Cache& SharedCache() {
+    static Cache cache;
+    return cache;
+}
+
+void BM_PlaylistCacheSave(benchmark::State& state) {
+    Cache& cache = SharedCache();
+    for (auto _ : state) cache.playlists.Save();
+    state.SetBytesProcessed(state.iterations() * cache.size);
+    state.counters["file_MB"] = static_cast<double>(cache.size) / 1e6;
+}
+BENCHMARK(BM_PlaylistCacheSave)->Unit(benchmark::kMillisecond);
+
+void BM_PlaylistCacheLoad(benchmark::State& state) {
+    Cache& cache = SharedCache();
+    Saves::PlaylistsSave loaded(cache.helper, QStringLiteral(":/none"));
+    for (auto _ : state) {
+        loaded.Load();
+        benchmark::DoNotOptimize(loaded.Get().Size());
+    }
+    if (loaded.Get().Size() != PLAYLISTS) state.SkipWithError("the cache did not read back");
+    state.SetBytesProcessed(state.iterations() * cache.size);
+}
+BENCHMARK(BM_PlaylistCacheLoad)->Unit(benchmark::kMillisecond);
+
+// The same without the disk: text only.
+void BM_PlaylistCacheSerialise(benchmark::State& state) {
+    Cache& cache = SharedCache();
+    for (auto _ : state) benchmark::DoNotOptimize(Saves::Format::Serialise(cache.playlists.Get()));
+    state.SetBytesProcessed(state.iterations() * cache.size);
+}
+BENCHMARK(BM_PlaylistCacheSerialise)->Unit(benchmark::kMillisecond);
+
+void BM_PlaylistCacheParse(benchmark::State& state) {
+    Cache& cache = SharedCache();
+    const QByteArray text = Saves::Format::Serialise(cache.playlists.Get());
+    for (auto _ : state) {
+        Saves::PlaylistMap map;
+        benchmark::DoNotOptimize(Saves::Format::Parse(text, map));
+    }
+    state.SetBytesProcessed(state.iterations() * cache.size);
+}
+BENCHMARK(BM_PlaylistCacheParse)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

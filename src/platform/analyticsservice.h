@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+// A value of an analytics event: int, bool or string.
+using AnalyticsValue = std::variant<int, bool, QString>;
+using AnalyticsParameters = QMap<QString, AnalyticsValue>;
+
+// Thrown by OptOut() when the opt-out could not be made to last; the caller may offer it again.
+class ConsentCheckError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The analytics service: collects usage events and sends them on. After an opt-out it collects nothing.
+class AnalyticsService {
+public:
+    virtual ~AnalyticsService() = default;
+
+    virtual void RecordEvent(const QString& name, const AnalyticsParameters& parameters) = 0;
+    // Sends what has been collected at once.
+    virtual void Flush() = 0;
+    // Stops collecting and sending, for good: also after a restart.
+    virtual void OptOut() = 0;
+    virtual bool IsOptedOut() const = 0;
+};
+
+// Events are appended as JSON lines to a file in the data folder and, when a collector address is
+// given, posted there as a JSON array on Flush().
+std::unique_ptr<AnalyticsService> CreateAnalyticsService(const QString& dataFolder,
+                                                         const QUrl& collector = {},
+                                                         QNetworkAccessManager* network = nullptr);
+
+// The collector address from the environment variable TUNEFOX_ANALYTICS_URL; empty when unset.
+QUrl AnalyticsCollectorFromEnvironment();
+
+}  // namespace platform

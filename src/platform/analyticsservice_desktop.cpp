@@ -1,0 +1,155 @@
+#include "platform/analyticsservice.h"
+
+#include "engine/clock.h"
+#include "engine/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+
+namespace platform {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString EVENTS_FILE = QStringLiteral("/AnalyticsEvents.jsonl");
+const QString OPT_OUT_FILE = QStringLiteral("/AnalyticsOptOut");
+// Events kept for the collector while it cannot be reached; the oldest go first.
+constexpr std::size_t MAX_PENDING = 1000;
+
+Json ToJson(const QString& text) {
+    return text.isNull() ? Json(nullptr) : Json(text.toStdString());
+}
+
+Json ToJson(const AnalyticsValue& value) {
+    return std::visit(
+        [](const auto& v) -> Json {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>) {
+                return ToJson(v);
+            } else {
+                return Json(v);
+            }
+        },
+        value);
+}
+
+class DesktopAnalyticsService final : public AnalyticsService {
+public:
+    DesktopAnalyticsService(QString dataFolder, QUrl collector, QNetworkAccessManager* network)
+        : _dataFolder(std::move(dataFolder)),
+          _collector(std::move(collector)),
+          _network(network),
+          _context(std::make_unique<QObject>()),
+          _optedOut(QFileInfo::exists(_dataFolder + OPT_OUT_FILE)) {}
+
+    void RecordEvent(const QString& name, const AnalyticsParameters& parameters) override {
+        if (_optedOut) return;
+        Json values = Json::object();
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+            values[it.key().toStdString()] = ToJson(it.value());
+        }
+        Json event = Json::object();
+        event["time"] =
+            engine::Clock::Now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+        event["name"] = ToJson(name);
+        event["parameters"] = std::move(values);
+        Append(event);
+        if (Uploads()) {
+            _pending.push_back(std::move(event));
+            while (_pending.size() > MAX_PENDING) _pending.pop_front();
+        }
+    }
+
+    void Flush() override {
+        if (_optedOut || !Uploads() || _pending.empty()) return;
+        Json batch = Json::array();
+        for (const auto& event : _pending) batch.push_back(event);
+        std::deque<Json> sent;
+        sent.swap(_pending);
+
+        QNetworkRequest request(_collector);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        const std::string body = batch.dump(-1, ' ', false, Json::error_handler_t::replace);
+        QNetworkReply* reply = _network->post(request, QByteArray::fromStdString(body));
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        QObject::connect(
+            reply, &QNetworkReply::finished, _context.get(),
+            [this, reply, sent = std::move(sent)]() mutable { Finished(reply, std::move(sent)); });
+    }
+
+    void OptOut() override {
+        if (_optedOut) return;
+        _optedOut = true;
+        _pending.clear();
+        QDir().mkpath(_dataFolder);
+        QFile marker(_dataFolder + OPT_OUT_FILE);
+        if (!marker.open(QIODevice::WriteOnly) || !marker.flush()) {
+            throw ConsentCheckError("Could not store the analytics opt-out: " +
+                                    marker.errorString().toStdString());
+        }
+    }
+
+    bool IsOptedOut() const override { return _optedOut; }
+
+private:
+    bool Uploads() const { return _network && _collector.isValid() && !_collector.isEmpty(); }
+
+    void Append(const Json& event) {
+        QDir().mkpath(_dataFolder);
+        QFile file(_dataFolder + EVENTS_FILE);
+        QByteArray line =
+            QByteArray::fromStdString(event.dump(-1, ' ', false, Json::error_handler_t::replace));
+        line.append('\n');
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(line) == line.size()) return;
+        // Once per run: a full disk would otherwise log every event.
+        if (_appendFailed) return;
+        _appendFailed = true;
+        engine::Log::Warning(QStringLiteral("Analytics events could not be written: ") + file.errorString(),
+                             lcPlatform());
+    }
+
+    void Finished(QNetworkReply* reply, std::deque<Json> sent) {
+        if (reply->error() == QNetworkReply::NoError) return;
+        // The address may carry a key, so the log names the failure only, never the address.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        engine::Log::Warning(QStringLiteral("Analytics upload failed (network error %1, HTTP status %2)")
+                                 .arg(static_cast<int>(reply->error()))
+                                 .arg(status),
+                             lcPlatform());
+        if (_optedOut) return;
+        while (!sent.empty() && sent.size() + _pending.size() > MAX_PENDING) sent.pop_front();
+        _pending.insert(_pending.begin(), std::make_move_iterator(sent.begin()),
+                        std::make_move_iterator(sent.end()));
+    }
+
+    QString _dataFolder;
+    QUrl _collector;
+    QNetworkAccessManager* _network;
+    // Replies that finish after the service is gone find no receiver.
+    std::unique_ptr<QObject> _context;
+    std::deque<Json> _pending;
+    bool _optedOut;
+    bool _appendFailed = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AnalyticsService> CreateAnalyticsService(const QString& dataFolder, const QUrl& collector,
+                                                         QNetworkAccessManager* network) {
+    return std::make_unique<DesktopAnalyticsService>(dataFolder, collector, network);
+}
+
+QUrl AnalyticsCollectorFromEnvironment() {
+    const QUrl url(qEnvironmentVariable("TUNEFOX_ANALYTICS_URL"), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) return {};
+    return url;
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#include "saves/playlistssave.h"
+
+#include "common/utilities.h"
+#include "engine/log.h"
+
+#include <QFile>
+
+namespace Saves {
+
+PlaylistsSave::PlaylistsSave(SaveHelper helper, QString seedResource)
+    : BaseSave(std::move(helper), FILENAME), _seedResource(std::move(seedResource)) {}
+
+void PlaylistsSave::Load() {
+    BaseSave::Load();
+    if (_record.IsEmpty()) Seed();
+}
+
+std::optional<PlaylistData> PlaylistsSave::GetPlaylist(const QString& playlistId) const {
+    const PlaylistData* entry = _record.Find(playlistId);
+    if (!entry) return std::nullopt;
+    return *entry;
+}
+
+void PlaylistsSave::Update(const QString& playlistId, MusicData::PlaylistPtr playlist) {
+    PlaylistData* entry = _record.Find(playlistId);
+    if (!entry) entry = &_record.Insert(playlistId, PlaylistData{});
+    entry->PlaylistResponse = std::move(playlist);
+    entry->PlaylistResponseExpiry = Utilities::DaysSinceEpoch();
+    Save();
+}
+
+void PlaylistsSave::Remove(const QString& playlistId) {
+    _record.Remove(playlistId);
+    Save();
+}
+
+void PlaylistsSave::Seed() {
+    QFile resource(_seedResource);
+    if (!resource.exists()) return;
+    if (!resource.open(QIODevice::ReadOnly)) {
+        engine::Log::Error(QStringLiteral("Could not open the built-in playlists: ") + resource.errorString(),
+                           lcSaves());
+        return;
+    }
+    PlaylistMap seed;
+    switch (Format::Parse(resource.readAll(), seed)) {
+        case Format::ParseResult::Null:
+            seed = {};
+            break;
+        case Format::ParseResult::Unreadable:
+            engine::Log::Error(QStringLiteral("The built-in playlists are not a playlist cache"), lcSaves());
+            return;
+        case Format::ParseResult::Parsed:
+            break;
+    }
+    const double today = Utilities::DaysSinceEpoch();
+    for (auto& [id, entry] : seed) entry.PlaylistResponseExpiry = today;
+    _record = std::move(seed);
+    Save();
+}
+
+}  // namespace Saves

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "saves/basesave.h"
+#include "saves/playlistdata.h"
+
+#include <optional>
+
+namespace Saves {
+
+// The playlist cache in "/Playlists.json": whole playlists as last fetched, each with the day it was stored.
+class PlaylistsSave : public BaseSave<PlaylistMap> {
+public:
+    inline static const QString FILENAME = QStringLiteral("/Playlists.json");
+    // The app's built-in cache content, seeded into an empty cache.
+    inline static const QString BUILT_IN_PLAYLISTS = QStringLiteral(":/Playlists");
+
+    // `seedResource` is where the built-in playlists are looked for; the app may carry none there.
+    explicit PlaylistsSave(SaveHelper helper, QString seedResource = BUILT_IN_PLAYLISTS);
+
+    using BaseSave::Update;
+
+    // Reads the file; an empty cache is seeded from the built-in playlists, when there are any, and written.
+    void Load() override;
+    std::optional<PlaylistData> GetPlaylist(const QString& playlistId) const;
+    // Stores the playlist under the id, stamped with today's day number, and writes.
+    void Update(const QString& playlistId, MusicData::PlaylistPtr playlist);
+    // Removes the entry if there is one; writes in any case.
+    void Remove(const QString& playlistId);
+
+private:
+    void Seed();
+
+    QString _seedResource;
+};
+
+}  // namespace Saves

@@ -1,0 +1,134 @@
+#include "engagement/analyticsmanager.h"
+
+#include "engine/clock.h"
+#include "engine/log.h"
+#include "recordinganalyticsservice.h"
+#include "saves/favouritessave.h"
+#include "saves/playersave.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::AnalyticsParameters;
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// A writer that always fails, as a full disk would.
+class FullDisk : public Saves::FileWriter {
+public:
+    void Write(const QString& path, const QByteArray&) override {
+        throw Saves::SaveError("No space left on device: " + path.toStdString());
+    }
+};
+
+}  // namespace
+
+class Analytics : public ::testing::Test {
+protected:
+    Analytics() { AnalyticsManager::Configure(&player, &service); }
+    ~Analytics() override { AnalyticsManager::Configure(nullptr, nullptr); }
+
+    engine::ScopedClock clock{QDate(2025, 3, 7)};
+    QTemporaryDir dir;
+    Saves::SaveHelper helper{dir.path()};
+    Saves::PlayerSave player{helper, AnalyticsManager::SendEvent};
+    Saves::FavouritesSave favourites{helper, AnalyticsManager::SendEvent};
+    mocks::RecordingAnalyticsService service;
+};
+
+TEST_F(Analytics, EveryEventOfTheCatalogue_ReachesTheServiceWithTheGameCounters_AndIsFlushed) {
+    player.UpdateGamesStarted();
+    player.UpdateGamesStarted();
+    player.UpdateGamesFinished();
+    const AnalyticsParameters counters{{QStringLiteral("gamesStarted"), 2},
+                                       {QStringLiteral("gamesFinished"), 1}};
+    auto with = [&](AnalyticsParameters own) {
+        own.insert(counters);
+        return own;
+    };
+    const QString id = QStringLiteral("pl.a");
+
+    AnalyticsManager::SendEvent(QStringLiteral("playlistStarted"),
+                                {{QStringLiteral("playlistId"), id},
+                                 {QStringLiteral("songId"), QStringLiteral("t1")},
+                                 {QStringLiteral("guesses"), 0},
+                                 {QStringLiteral("plays"), 0}});
+    AnalyticsManager::SendEvent(QStringLiteral("playlistComplete"),
+                                {{QStringLiteral("playlistId"), id},
+                                 {QStringLiteral("songId"), QStringLiteral("t1")},
+                                 {QStringLiteral("won"), true},
+                                 {QStringLiteral("guesses"), 2},
+                                 {QStringLiteral("plays"), 0}});
+    favourites.Update(id);
+    favourites.Update(id);
+    player.UpdateStreak(Saves::LocalDateTime::Today());
+    player.UpdateTheme(Theme::Premium);
+    player.UpdateSeenHowToPlay();
+    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), true}});
+
+    const std::vector<std::pair<QString, AnalyticsParameters>> expected = {
+        {QStringLiteral("playlistStarted"), with({{QStringLiteral("playlistId"), id},
+                                                  {QStringLiteral("songId"), QStringLiteral("t1")},
+                                                  {QStringLiteral("guesses"), 0},
+                                                  {QStringLiteral("plays"), 0}})},
+        {QStringLiteral("playlistComplete"), with({{QStringLiteral("playlistId"), id},
+                                                   {QStringLiteral("songId"), QStringLiteral("t1")},
+                                                   {QStringLiteral("won"), true},
+                                                   {QStringLiteral("guesses"), 2},
+                                                   {QStringLiteral("plays"), 0}})},
+        {QStringLiteral("favouriteAdded"), with({{QStringLiteral("playlistId"), id}})},
+        {QStringLiteral("favouriteRemoved"), with({{QStringLiteral("playlistId"), id}})},
+        {QStringLiteral("streakChange"),
+         with({{QStringLiteral("streakCurrent"), 1}, {QStringLiteral("streakBest"), 1}})},
+        {QStringLiteral("themeChange"), with({{QStringLiteral("theme"), QStringLiteral("Premium")}})},
+        {QStringLiteral("seenHowToPlay"), counters},
+        {QStringLiteral("reviewResult"), with({{QStringLiteral("reviewOption"), true}})},
+    };
+    ASSERT_EQ(service.events.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(service.events[i].name, expected[i].first);
+        EXPECT_EQ(service.events[i].parameters, expected[i].second) << expected[i].first.toStdString();
+    }
+    EXPECT_EQ(service.flushes, static_cast<int>(expected.size()));
+}
+
+TEST_F(Analytics, FirstEventOfANewDay_IsPrecededByTheBrokenStreak) {
+    player.UpdateStreak(Saves::LocalDateTime::Today());
+    service.events.clear();
+    engine::Clock::Set(QDate(2025, 3, 9));
+
+    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), false}});
+
+    ASSERT_EQ(service.Names(), (QStringList{QStringLiteral("streakChange"), QStringLiteral("reviewResult")}));
+    EXPECT_EQ(service.events[0].parameters.value(QStringLiteral("streakCurrent")),
+              platform::AnalyticsValue(0));
+    EXPECT_EQ(service.events[0].parameters.value(QStringLiteral("streakBest")), platform::AnalyticsValue(1));
+    EXPECT_EQ(player.Get().Today, Saves::LocalDateTime::Today());
+}
+
+TEST_F(Analytics, EventIsStillSent_WhenTheDayCheckCannotWriteTheProfile) {
+    Saves::PlayerSave fullDisk(Saves::SaveHelper(dir.path(), std::make_shared<FullDisk>()),
+                               AnalyticsManager::SendEvent);
+    AnalyticsManager::Configure(&fullDisk, &service);
+    engine::Clock::Set(QDate(2025, 3, 8));
+    engine::LogCapture log;
+
+    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), true}});
+
+    EXPECT_EQ(service.Names(), (QStringList{QStringLiteral("streakChange"), QStringLiteral("reviewResult")}));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_EQ(fullDisk.Get().Today, Saves::LocalDateTime::Today());
+}
+
+TEST_F(Analytics, WithoutAServiceConfigured_EventsAreDropped) {
+    AnalyticsManager::Configure(nullptr, nullptr);
+    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
+    player.UpdateSeenHowToPlay();
+    EXPECT_TRUE(service.events.empty());
+    EXPECT_TRUE(player.Get().SeenHowToPlay);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/analyticsservice.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace mocks {
+
+// Stands in for the analytics service: keeps every event handed to it, in order.
+class RecordingAnalyticsService : public platform::AnalyticsService {
+public:
+    struct Event {
+        QString name;
+        platform::AnalyticsParameters parameters;
+    };
+
+    void RecordEvent(const QString& name, const platform::AnalyticsParameters& parameters) override {
+        events.push_back({name, parameters});
+    }
+    void Flush() override { ++flushes; }
+    void OptOut() override { optedOut = true; }
+    bool IsOptedOut() const override { return optedOut; }
+
+    QStringList Names() const {
+        QStringList names;
+        for (const auto& event : events) names.append(event.name);
+        return names;
+    }
+
+    std::vector<Event> events;
+    int flushes = 0;
+    bool optedOut = false;
+};
+
+}  // namespace mocks

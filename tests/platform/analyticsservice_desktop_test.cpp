@@ -1,0 +1,162 @@
+#include "platform/analyticsservice.h"
+
+#include "engine/clock.h"
+#include "engine/log.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace platform;
+
+namespace {
+
+// A collector on a loopback port: answers each POST with the next status and keeps the bodies.
+class LoopbackCollector {
+public:
+    explicit LoopbackCollector(QList<int> statuses) : _statuses(std::move(statuses)) {
+        _server.listen(QHostAddress::LocalHost);
+        QObject::connect(&_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = _server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Read(socket); });
+            }
+        });
+    }
+
+    QUrl Url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/events").arg(_server.serverPort())); }
+
+    QList<QByteArray> bodies;
+
+private:
+    void Read(QTcpSocket* socket) {
+        QByteArray& buffer = _buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0) return;
+        const QByteArray headers = buffer.left(headerEnd).toLower();
+        const qsizetype at = headers.indexOf("content-length:");
+        const qsizetype length =
+            at < 0 ? 0 : headers.mid(at + 15, headers.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        if (buffer.size() < headerEnd + 4 + length) return;
+        bodies.append(buffer.mid(headerEnd + 4, length));
+        const int status = _statuses.isEmpty() ? 200 : _statuses.takeFirst();
+        socket->write(QStringLiteral("HTTP/1.1 %1 X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                          .arg(status)
+                          .toLatin1());
+        socket->disconnectFromHost();
+        _buffers.remove(socket);
+    }
+
+    QTcpServer _server;
+    QList<int> _statuses;
+    QHash<QTcpSocket*, QByteArray> _buffers;
+};
+
+QList<QByteArray> Lines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+const AnalyticsParameters ADDED{{QStringLiteral("playlistId"), QStringLiteral("pl.a")},
+                                {QStringLiteral("gamesStarted"), 1},
+                                {QStringLiteral("won"), false}};
+
+}  // namespace
+
+class DesktopAnalytics : public ::testing::Test {
+protected:
+    QString EventsFile() const { return dir.path() + QStringLiteral("/AnalyticsEvents.jsonl"); }
+
+    engine::ScopedClock clock{QDate(2025, 3, 7), QTime(12, 30, 15, 250)};
+    QTemporaryDir dir;
+};
+
+TEST_F(DesktopAnalytics, RecordedEvents_AreAppendedAsJsonLines) {
+    auto service = CreateAnalyticsService(dir.path());
+    service->RecordEvent(QStringLiteral("favouriteAdded"), ADDED);
+    service->Flush();
+    service = CreateAnalyticsService(dir.path());
+    service->RecordEvent(QStringLiteral("seenHowToPlay"), {});
+
+    const QList<QByteArray> lines = Lines(EventsFile());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], R"({"time":"2025-03-07T12:30:15.250","name":"favouriteAdded",)"
+                        R"("parameters":{"gamesStarted":1,"playlistId":"pl.a","won":false}})");
+    EXPECT_EQ(lines[1], R"({"time":"2025-03-07T12:30:15.250","name":"seenHowToPlay","parameters":{}})");
+}
+
+TEST_F(DesktopAnalytics, OptOut_StopsRecording_AndLastsAfterARestart) {
+    auto service = CreateAnalyticsService(dir.path());
+    service->RecordEvent(QStringLiteral("favouriteAdded"), ADDED);
+    EXPECT_FALSE(service->IsOptedOut());
+    service->OptOut();
+    service->RecordEvent(QStringLiteral("favouriteRemoved"), ADDED);
+    EXPECT_TRUE(service->IsOptedOut());
+
+    auto restarted = CreateAnalyticsService(dir.path());
+    EXPECT_TRUE(restarted->IsOptedOut());
+    restarted->RecordEvent(QStringLiteral("favouriteAdded"), ADDED);
+    EXPECT_EQ(Lines(EventsFile()).size(), 1);
+}
+
+TEST_F(DesktopAnalytics, OptOut_ThatCannotBeStored_FailsWithAConsentCheckError) {
+    auto service = CreateAnalyticsService(QStringLiteral("/proc/no-such-folder"));
+    EXPECT_THROW(service->OptOut(), ConsentCheckError);
+    EXPECT_TRUE(service->IsOptedOut()) << "nothing more is collected in this run";
+}
+
+TEST_F(DesktopAnalytics, Flush_PostsCollectedEvents_KeepsThemAfterAFailedPost_AndNothingAfterOptOut) {
+    LoopbackCollector collector({503, 200});
+    QNetworkAccessManager network;
+    auto service = CreateAnalyticsService(dir.path(), collector.Url(), &network);
+    engine::LogCapture log;
+
+    service->RecordEvent(QStringLiteral("favouriteAdded"), ADDED);
+    service->Flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.bodies.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Count(engine::LogLevel::Warning) == 1; }, 5000));
+    EXPECT_FALSE(log.Lines().back().text.contains(QStringLiteral("127.0.0.1")))
+        << "the address may carry a key";
+    service->RecordEvent(QStringLiteral("seenHowToPlay"), {});
+    service->Flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.bodies.size() == 2; }, 5000));
+
+    const auto first = nlohmann::json::parse(collector.bodies[0].toStdString());
+    const auto second = nlohmann::json::parse(collector.bodies[1].toStdString());
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0]["name"], "favouriteAdded");
+    EXPECT_EQ(second[0]["parameters"]["playlistId"], "pl.a");
+    EXPECT_EQ(second[1]["name"], "seenHowToPlay");
+
+    service->OptOut();
+    service->RecordEvent(QStringLiteral("favouriteRemoved"), ADDED);
+    service->Flush();
+    QTest::qWait(200);
+    EXPECT_EQ(collector.bodies.size(), 2);
+}
+
+TEST(AnalyticsCollector, FromTheEnvironment_TakesOnlyAnHttpAddress) {
+    const std::vector<std::pair<QByteArray, QUrl>> cases = {
+        {"https://collector.example/events", QUrl(QStringLiteral("https://collector.example/events"))},
+        {"http://127.0.0.1:8080/e", QUrl(QStringLiteral("http://127.0.0.1:8080/e"))},
+        {"ftp://collector.example", QUrl()},
+        {"not a url", QUrl()},
+        {"", QUrl()},
+    };
+    for (const auto& [value, expected] : cases) {
+        qputenv("TUNEFOX_ANALYTICS_URL", value);
+        EXPECT_EQ(AnalyticsCollectorFromEnvironment(), expected) << value.toStdString();
+    }
+    qunsetenv("TUNEFOX_ANALYTICS_URL");
+    EXPECT_EQ(AnalyticsCollectorFromEnvironment(), QUrl());
+}

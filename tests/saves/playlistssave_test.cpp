@@ -1,0 +1,107 @@
+#include "savetest.h"
+
+#include "saves/playlistssave.h"
+
+using namespace Saves;
+
+namespace {
+
+MusicData::PlaylistPtr Playlist(const QString& id, const QString& name) {
+    auto playlist = std::make_shared<MusicData::Playlist>();
+    playlist->id = id;
+    playlist->name = name;
+    playlist->tracks = QList<MusicData::Track>{};
+    return playlist;
+}
+
+const QString NO_SEED = QStringLiteral(":/no-such-resource");
+
+}  // namespace
+
+class PlaylistCache : public SaveTest {
+protected:
+    QString Seed(const QByteArray& content) {
+        WriteFile(QStringLiteral("/seed.json"), content);
+        return Path(QStringLiteral("/seed.json"));
+    }
+};
+
+TEST_F(PlaylistCache, Update_OfACachedPlaylist_ReplacesItAndMovesItsDayToToday) {
+    PlaylistsSave playlists(helper, NO_SEED);
+    playlists.Update(QStringLiteral("pl.a"), Playlist(QStringLiteral("pl.a"), QStringLiteral("Old")));
+    playlists.Update(QStringLiteral("pl.b"), Playlist(QStringLiteral("pl.b"), QStringLiteral("B")));
+    SetToday(QDate(2025, 3, 9));
+
+    playlists.Update(QStringLiteral("pl.a"), Playlist(QStringLiteral("pl.a"), QStringLiteral("New")));
+
+    EXPECT_EQ(playlists.Get().Keys(), (QStringList{QStringLiteral("pl.a"), QStringLiteral("pl.b")}));
+    const auto entry = playlists.GetPlaylist(QStringLiteral("pl.a"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->PlaylistResponse->name, QStringLiteral("New"));
+    EXPECT_EQ(entry->PlaylistResponseExpiry, DAY + 2);
+    EXPECT_EQ(playlists.GetPlaylist(QStringLiteral("pl.b"))->PlaylistResponseExpiry, DAY);
+    EXPECT_FALSE(playlists.GetPlaylist(QStringLiteral("pl.c")));
+}
+
+TEST_F(PlaylistCache, Remove_WritesTheFile_EvenWhenTheIdIsNotCached) {
+    PlaylistsSave playlists(helper, NO_SEED);
+    playlists.Update(QStringLiteral("pl.a"), Playlist(QStringLiteral("pl.a"), QStringLiteral("A")));
+    QFile::remove(Path(PlaylistsSave::FILENAME));
+
+    playlists.Remove(QStringLiteral("pl.zzz"));
+    EXPECT_TRUE(ReadFile(PlaylistsSave::FILENAME).startsWith(R"({"pl.a":)"));
+    playlists.Remove(QStringLiteral("pl.a"));
+    EXPECT_EQ(ReadFile(PlaylistsSave::FILENAME), "{}");
+}
+
+TEST_F(PlaylistCache, EmptyCache_IsSeededWithTheBuiltInPlaylistsStampedToday_AndWrittenAtOnce) {
+    const QString seed =
+        Seed(R"({"pl.1":{"PlaylistResponse":{"id":"pl.1","tracks":[]},"PlaylistResponseExpiry":1.0},)"
+             R"("pl.2":{"PlaylistResponse":{"id":"pl.2","tracks":[]},"PlaylistResponseExpiry":2.0},)"
+             R"("pl.3":{"PlaylistResponse":null,"PlaylistResponseExpiry":3.0}})");
+    PlaylistsSave playlists(helper, seed);
+    playlists.Load();
+
+    EXPECT_EQ(playlists.Get().Keys(),
+              (QStringList{QStringLiteral("pl.1"), QStringLiteral("pl.2"), QStringLiteral("pl.3")}));
+    for (const auto& [id, entry] : playlists.Get())
+        EXPECT_EQ(entry.PlaylistResponseExpiry, DAY) << id.toStdString();
+    PlaylistsSave reloaded(helper, NO_SEED);
+    reloaded.Load();
+    EXPECT_EQ(reloaded.Get().Size(), 3);
+}
+
+TEST_F(PlaylistCache, Seed_IsNotUsed_WhenTheCacheHoldsAnEntry) {
+    PlaylistsSave first(helper, NO_SEED);
+    first.Update(QStringLiteral("pl.mine"), Playlist(QStringLiteral("pl.mine"), QStringLiteral("Mine")));
+    const QByteArray before = ReadFile(PlaylistsSave::FILENAME);
+
+    PlaylistsSave playlists(helper,
+                            Seed(R"({"pl.1":{"PlaylistResponse":null,"PlaylistResponseExpiry":1.0}})"));
+    playlists.Load();
+    EXPECT_EQ(playlists.Get().Keys(), QStringList{QStringLiteral("pl.mine")});
+    EXPECT_EQ(ReadFile(PlaylistsSave::FILENAME), before);
+}
+
+TEST_F(PlaylistCache, SeedOfNull_WritesAnEmptyCache_AndNoSeedWritesNothing) {
+    PlaylistsSave nullSeed(helper, Seed("null"));
+    nullSeed.Load();
+    EXPECT_TRUE(nullSeed.Get().IsEmpty());
+    EXPECT_EQ(ReadFile(PlaylistsSave::FILENAME), "{}");
+
+    QFile::remove(Path(PlaylistsSave::FILENAME));
+    PlaylistsSave noSeed(helper, NO_SEED);
+    noSeed.Load();
+    EXPECT_TRUE(noSeed.Get().IsEmpty());
+    EXPECT_FALSE(Exists(PlaylistsSave::FILENAME));
+}
+
+TEST_F(PlaylistCache, BuiltInResource_IsCarriedByTheApp_AndIsAValidCache) {
+    ASSERT_TRUE(QFile::exists(PlaylistsSave::BUILT_IN_PLAYLISTS));
+    PlaylistsSave playlists(helper);
+    playlists.Load();
+    EXPECT_TRUE(Exists(PlaylistsSave::FILENAME));
+    PlaylistsSave reloaded(helper, NO_SEED);
+    reloaded.Load();
+    EXPECT_EQ(reloaded.Get().Size(), playlists.Get().Size());
+}

@@ -1,0 +1,357 @@
+#include "savetest.h"
+
+#include "engine/log.h"
+#include "saves/dailyprogresssave.h"
+#include "saves/favouritessave.h"
+#include "saves/playersave.h"
+#include "saves/playlistssave.h"
+#include "saves/recordssave.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace Saves;
+
+namespace {
+
+const QString NO_SEED = QStringLiteral(":/no-such-resource");
+
+const QByteArray FRESH_PLAYER =
+    R"({"Today":"2025-03-07T00:00:00.000","StreakCurrent":0,"StreakBest":0,)"
+    R"("StreakPreviousDay":"2025-03-06T00:00:00.000","Theme":1,"SpotifySearchOnly":false,)"
+    R"("SeenHowToPlay":false,)"
+    R"("GamesStarted":0,"GamesFinished":0,"ConsentHasBeenChecked":false,"HasReviewed":false})";
+
+MusicData::PlaylistPtr SamplePlaylist() {
+    MusicData::Track track;
+    track.image = QStringLiteral("https://art/t1.jpg");
+    track.artists = QStringList{QStringLiteral("Ana"), QStringLiteral("Ben")};
+    track.external_url = QStringLiteral("https://music/t1");
+    track.id = QStringLiteral("t1");
+    track.name = QStringLiteral("Sk\u00fdline \"live\"");
+    track.preview_url = QString();
+    auto playlist = std::make_shared<MusicData::Playlist>();
+    playlist->id = QStringLiteral("pl.a");
+    playlist->image = QStringLiteral("https://art/pl.jpg");
+    playlist->name = QStringLiteral("Caf\u00e9 \u2713 \U0001F3B5");
+    playlist->description = QString();
+    playlist->official = true;
+    playlist->tracks = QList<MusicData::Track>{track};
+    return playlist;
+}
+
+}  // namespace
+
+class SaveFormat : public SaveTest {};
+
+TEST_F(SaveFormat, FreshPlayer_IsWrittenCompact_InKeyOrder_WithIntegerTheme) {
+    PlayerSave player(helper);
+    player.Save();
+    EXPECT_EQ(ReadFile(PlayerSave::FILENAME), FRESH_PLAYER);
+}
+
+TEST_F(SaveFormat, DailyProgress_IsWrittenWithNullSongId_SkipAsDash_AndStatusesAsIntegers) {
+    DailyProgressSave progress(helper);
+    auto game = progress.GetGame(QStringLiteral("pl.a"));
+    game->GuessDatas = {GuessData(QStringLiteral("-"), GuessStatus::Skip),
+                        GuessData(QStringLiteral("t2"), GuessStatus::Partial)};
+    progress.Update(QStringLiteral("pl.a"), game);
+    progress.Update(RecordData(2));
+    EXPECT_EQ(ReadFile(DailyProgressSave::FILENAME),
+              R"({"Today":"2025-03-07T00:00:00.000","RecordData":{"Results":[0,0,1,0,0,0,0]},)"
+              R"("Games":{"pl.a":{"SongId":null,"Complete":false,"Plays":0,)"
+              R"("GuessDatas":[{"Id":"-","Status":0},{"Id":"t2","Status":2}]}}})");
+}
+
+TEST_F(SaveFormat, RecordsAndFavourites_AreAnObjectByIdAndAnArrayOfIds) {
+    RecordsSave records(helper);
+    records.Update(QStringLiteral("pl.b"), RecordData(6));
+    records.Update(QStringLiteral("pl.a"), RecordData(0));
+    EXPECT_EQ(ReadFile(RecordsSave::FILENAME),
+              R"({"pl.b":{"Results":[0,0,0,0,0,0,1]},"pl.a":{"Results":[1,0,0,0,0,0,0]}})");
+
+    FavouritesSave favourites(helper);
+    favourites.Update(QStringLiteral("pl.b"));
+    favourites.Update(QStringLiteral("pl.a"));
+    EXPECT_EQ(ReadFile(FavouritesSave::FILENAME), R"(["pl.b","pl.a"])");
+}
+
+TEST_F(SaveFormat, PlaylistCache_IsUtf8WithoutBom_WithLengthAndWholeDayNumberAsDouble) {
+    PlaylistsSave playlists(helper, NO_SEED);
+    playlists.Update(QStringLiteral("pl.a"), SamplePlaylist());
+    const QByteArray expected =
+        QStringLiteral(R"({"pl.a":{"PlaylistResponse":{"id":"pl.a","image":"https://art/pl.jpg",)"
+                       R"("name":"Café ✓ 🎵","description":null,"official":true,)"
+                       R"("tracks":[{"image":"https://art/t1.jpg","artists":["Ana","Ben"],)"
+                       R"("external_url":"https://music/t1","id":"t1","name":"Skýline \"live\"",)"
+                       R"("preview_url":null}],"length":1},"PlaylistResponseExpiry":20154.0}})")
+            .toUtf8();
+    EXPECT_EQ(ReadFile(PlaylistsSave::FILENAME), expected);
+}
+
+TEST_F(SaveFormat, PlaylistCache_NullTracksAndArtists_ReadAbsent_AndWriteBackAsNull) {
+    const QByteArray file =
+        R"({"pl.a":{"PlaylistResponse":{"id":"pl.a","image":null,"name":"A","description":"",)"
+        R"("official":false,)"
+        R"("tracks":[{"image":null,"artists":null,"external_url":null,"id":"t","name":"","preview_url":""}],)"
+        R"("length":1},"PlaylistResponseExpiry":20150.0},)"
+        R"("pl.b":{"PlaylistResponse":{"id":"pl.b","image":"i","name":"B","description":"d","official":true,)"
+        R"("tracks":null,"length":null},"PlaylistResponseExpiry":20151.0},)"
+        R"("pl.c":{"PlaylistResponse":null,"PlaylistResponseExpiry":20152.0}})";
+    WriteFile(PlaylistsSave::FILENAME, file);
+
+    PlaylistsSave playlists(helper, NO_SEED);
+    playlists.Load();
+
+    const auto a = playlists.GetPlaylist(QStringLiteral("pl.a"));
+    ASSERT_TRUE(a && a->PlaylistResponse && a->PlaylistResponse->tracks);
+    const MusicData::Track& track = a->PlaylistResponse->tracks->at(0);
+    EXPECT_FALSE(track.artists.has_value());
+    EXPECT_TRUE(track.image.isNull());
+    EXPECT_FALSE(track.name.isNull());
+    EXPECT_TRUE(a->PlaylistResponse->description.isEmpty() && !a->PlaylistResponse->description.isNull());
+    EXPECT_FALSE(playlists.GetPlaylist(QStringLiteral("pl.b"))->PlaylistResponse->tracks.has_value());
+    EXPECT_EQ(playlists.GetPlaylist(QStringLiteral("pl.c"))->PlaylistResponse, nullptr);
+
+    playlists.Save();
+    EXPECT_EQ(ReadFile(PlaylistsSave::FILENAME), file);
+}
+
+TEST_F(SaveFormat, Doubles_AreWrittenInTheShortestFormThatReadsBack_WholeOnesWithPointZero) {
+    const std::vector<std::pair<QByteArray, QByteArray>> cases = {
+        {"5", "5.0"},
+        {"5.0", "5.0"},
+        {"0.1", "0.1"},
+        {"20154.25", "20154.25"},
+        {"1e3", "1000.0"},
+        {"100000", "100000.0"},
+        {"0.30000000000000004", "0.30000000000000004"}};
+    for (const auto& [in, out] : cases) {
+        WriteFile(PlaylistsSave::FILENAME,
+                  R"({"pl.a":{"PlaylistResponse":null,"PlaylistResponseExpiry":)" + in + "}}");
+        PlaylistsSave playlists(helper, NO_SEED);
+        playlists.Load();
+        playlists.Save();
+        EXPECT_EQ(ReadFile(PlaylistsSave::FILENAME),
+                  R"({"pl.a":{"PlaylistResponse":null,"PlaylistResponseExpiry":)" + out + "}}")
+            << in.toStdString();
+    }
+}
+
+TEST_F(SaveFormat, Date_OfSeventhMarch_IsWrittenAsLocalMidnight_AndReadsBackTheSame) {
+    PlayerSave player(helper);
+    player.UpdateStreak(Midnight(2025, 3, 7));
+    EXPECT_TRUE(ReadFile(PlayerSave::FILENAME).contains(R"("StreakPreviousDay":"2025-03-07T00:00:00.000")"));
+
+    PlayerSave again(helper);
+    again.Load();
+    EXPECT_EQ(again.Get().StreakPreviousDay, Midnight(2025, 3, 7));
+    EXPECT_EQ(again.Get().StreakPreviousDay.Time(), QTime(0, 0));
+}
+
+TEST_F(SaveFormat, ExtraKeys_AreIgnored_AndGoneAfterTheNextWrite) {
+    WriteFile(RecordsSave::FILENAME,
+              R"({"pl.a":{"Results":[0,1,0,0,0,0,0],"Note":"x"},"Extra":{"Results":[]}})");
+    WriteFile(PlayerSave::FILENAME, R"({"Legacy":true,"StreakCurrent":2,"Nested":{"a":[1,2]}})");
+
+    RecordsSave records(helper);
+    records.Load();
+    records.Update(QStringLiteral("pl.a"), RecordData(1));
+    EXPECT_EQ(ReadFile(RecordsSave::FILENAME),
+              R"({"pl.a":{"Results":[0,2,0,0,0,0,0]},"Extra":{"Results":[0,0,0,0,0,0,0]}})");
+
+    PlayerSave player(helper);
+    player.Load();
+    EXPECT_EQ(player.Get().StreakCurrent, 2);
+    player.UpdateHasReviewed();
+    const QByteArray written = ReadFile(PlayerSave::FILENAME);
+    EXPECT_FALSE(written.contains("Legacy"));
+    EXPECT_FALSE(written.contains("Nested"));
+}
+
+TEST_F(SaveFormat, MissingKeys_TakeTheFreshValues) {
+    WriteFile(PlayerSave::FILENAME, R"({"StreakCurrent":4,"StreakBest":9})");
+    WriteFile(DailyProgressSave::FILENAME,
+              R"({"Today":"2025-03-07T00:00:00.000","Games":{"pl.a":{"Plays":2}}})");
+
+    PlayerSave player(helper);
+    player.Load();
+    PlayerData expected;
+    expected.StreakCurrent = 4;
+    expected.StreakBest = 9;
+    EXPECT_EQ(player.Get(), expected);
+    EXPECT_EQ(player.Get().Theme, Theme::Standard);
+
+    DailyProgressSave progress(helper);
+    progress.Load();
+    const auto game = progress.GetGame(QStringLiteral("pl.a"));
+    EXPECT_EQ(game->Plays, 2);
+    EXPECT_TRUE(game->SongId.isNull());
+    EXPECT_FALSE(game->Complete);
+    EXPECT_TRUE(game->GuessDatas.isEmpty());
+    EXPECT_EQ(progress.Get().RecordData, RecordData());
+}
+
+TEST_F(SaveFormat, NullForStringsListsMapsAndRecords_ReadsAsAbsent_KeepingTheRest) {
+    WriteFile(DailyProgressSave::FILENAME,
+              R"({"Today":"2025-03-07T00:00:00.000","RecordData":null,"Games":{"pl.a":{"SongId":null,)"
+              R"("Complete":true,"Plays":1,"GuessDatas":null},"pl.b":null,"pl.c":{"GuessDatas":[null,)"
+              R"({"Id":null,"Status":3}]}}})");
+    DailyProgressSave progress(helper);
+    progress.Load();
+
+    EXPECT_EQ(progress.Get().RecordData, RecordData());
+    EXPECT_EQ(progress.Get().Games.Keys(), (QStringList{QStringLiteral("pl.a"), QStringLiteral("pl.c")}));
+    const auto a = progress.GetGame(QStringLiteral("pl.a"));
+    EXPECT_TRUE(a->SongId.isNull());
+    EXPECT_TRUE(a->Complete);
+    EXPECT_TRUE(a->GuessDatas.isEmpty());
+    const auto c = progress.GetGame(QStringLiteral("pl.c"));
+    ASSERT_EQ(c->GuessDatas.size(), 1);
+    EXPECT_TRUE(c->GuessDatas[0].Id.isNull());
+    EXPECT_EQ(c->GuessDatas[0].Status, GuessStatus::Correct);
+
+    WriteFile(RecordsSave::FILENAME, R"({"pl.a":{"Results":null},"pl.b":null})");
+    RecordsSave records(helper);
+    records.Load();
+    EXPECT_EQ(records.Get().Keys(), QStringList{QStringLiteral("pl.a")});
+    EXPECT_EQ(records.GetRecord(QStringLiteral("pl.a")), RecordData());
+}
+
+TEST_F(SaveFormat, NullForNumbersBoolsAndDates_MakesTheFileUnreadable) {
+    const std::vector<QByteArray> players = {
+        R"({"StreakCurrent":7,"Today":null})", R"({"StreakCurrent":7,"StreakBest":null})",
+        R"({"StreakCurrent":7,"SeenHowToPlay":null})", R"({"StreakCurrent":7,"Theme":null})"};
+    for (const auto& file : players) {
+        WriteFile(PlayerSave::FILENAME, file);
+        PlayerSave player(helper);
+        player.Load();
+        EXPECT_EQ(player.Get(), PlayerData()) << file.toStdString();
+    }
+    WriteFile(PlaylistsSave::FILENAME, R"({"pl.a":{"PlaylistResponse":null,"PlaylistResponseExpiry":null}})");
+    PlaylistsSave playlists(helper, NO_SEED);
+    playlists.Load();
+    EXPECT_TRUE(playlists.Get().IsEmpty());
+}
+
+TEST_F(SaveFormat, DamagedFiles_YieldFreshRecords_Silently) {
+    const std::vector<QByteArray> damaged = {
+        "",
+        "null",
+        "{",
+        "   ",
+        "\xEF\xBB\xBF",
+        "{} {}",
+        "[]",
+        "7",
+        R"({"StreakCurrent":"abc"})",
+        R"({"StreakCurrent":1.5})",
+        R"({"StreakCurrent":99999999999})",
+        R"({"SeenHowToPlay":1})",
+        R"({"Today":"2025-02-30T00:00:00.000"})",
+        R"({"Today":"2025-03-07"})",
+        R"({"Today":"2025-03-07T00:00:00.000Z"})",
+        R"({"Today":20154})",
+        R"({"Today":"2025-03-07T00:00:00.000","Games":{"pl.a":{"GuessDatas":[{"Status":"3"}]}}})",
+        R"({"Today":"2025-03-07T00:00:00.000","Games":[]})",
+        R"({"Today":"2025-03-07T00:00:00.000","RecordData":{"Results":[1,null]}})",
+        "{\"Today\":\"2025-03-07T00:00:00.000\",\"Games\":{\"pl.\xC3\x28\":{}}}",
+    };
+    engine::LogCapture log;
+    for (const auto& file : damaged) {
+        WriteFile(PlayerSave::FILENAME, file);
+        WriteFile(DailyProgressSave::FILENAME, file);
+        WriteFile(RecordsSave::FILENAME, file);
+        WriteFile(FavouritesSave::FILENAME, file == "[]" ? QByteArray("[1]") : file);
+        WriteFile(PlaylistsSave::FILENAME, file);
+
+        PlayerSave player(helper);
+        player.Load();
+        DailyProgressSave progress(helper);
+        progress.Load();
+        RecordsSave records(helper);
+        records.Load();
+        FavouritesSave favourites(helper);
+        PlaylistsSave playlists(helper, NO_SEED);
+        playlists.Load();
+
+        const std::string what = file.toStdString();
+        EXPECT_EQ(player.Get(), PlayerData()) << what;
+        EXPECT_TRUE(progress.Get().Games.IsEmpty()) << what;
+        EXPECT_EQ(progress.Get().RecordData, RecordData()) << what;
+        EXPECT_TRUE(records.Get().IsEmpty()) << what;
+        EXPECT_TRUE(favourites.Get().isEmpty()) << what;
+        EXPECT_TRUE(playlists.Get().IsEmpty()) << what;
+    }
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(SaveFormat, ResultsOfAnotherLengthThanSeven_KeepTheirCounts_PaddedOrCut) {
+    WriteFile(RecordsSave::FILENAME,
+              R"({"pl.short":{"Results":[1,2,3]},"pl.long":{"Results":[1,2,3,4,5,6,7,8,9]},)"
+              R"("pl.empty":{"Results":[]},"pl.ok":{"Results":[0,0,0,0,0,0,4]}})");
+    RecordsSave records(helper);
+    records.Load();
+
+    EXPECT_EQ(records.GetRecord(QStringLiteral("pl.short")).Results, (std::array{1, 2, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(records.GetRecord(QStringLiteral("pl.long")).Results, (std::array{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(records.GetRecord(QStringLiteral("pl.empty")).Results, (std::array{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(records.GetRecord(QStringLiteral("pl.ok")).Results, (std::array{0, 0, 0, 0, 0, 0, 4}));
+
+    records.Update(QStringLiteral("pl.short"), RecordData(6));
+    EXPECT_TRUE(ReadFile(RecordsSave::FILENAME).startsWith(R"({"pl.short":{"Results":[1,2,3,0,0,0,1]})"));
+}
+
+TEST_F(SaveFormat, EnumerationsOutsideTheirRange_FallBackToTheFreshValue_KeepingTheRecord) {
+    WriteFile(PlayerSave::FILENAME, R"({"StreakCurrent":3,"Theme":9})");
+    WriteFile(
+        DailyProgressSave::FILENAME,
+        R"({"Today":"2025-03-07T00:00:00.000","Games":{"pl.a":{"GuessDatas":[{"Id":"t","Status":-1}]}}})");
+    PlayerSave player(helper);
+    player.Load();
+    DailyProgressSave progress(helper);
+    progress.Load();
+
+    EXPECT_EQ(player.Get().StreakCurrent, 3);
+    EXPECT_EQ(player.Get().Theme, Theme::Standard);
+    EXPECT_EQ(progress.GetGame(QStringLiteral("pl.a"))->GuessDatas.at(0),
+              GuessData(QStringLiteral("t"), GuessStatus::Skip));
+}
+
+TEST_F(SaveFormat, WrittenText_IsTheCanonicalCompactJson_ForAwkwardStrings_AndReadsBack) {
+    const QStringList texts = {QStringLiteral(""), QStringLiteral("quote \" backslash \\ slash / end"),
+                               QString::fromUtf8("\x01\x1f\x7f \b\f\n\r\t"),
+                               QStringLiteral("caf\u00e9 \u2713 \u0800 \U0001F3B5 \uFFFF"), QString()};
+    PlaylistMap map;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        auto playlist = std::make_shared<MusicData::Playlist>();
+        playlist->name = texts[i];
+        MusicData::Track track;
+        track.artists = QStringList{texts[i], texts[(i + 1) % texts.size()]};
+        track.id = texts[i];
+        playlist->tracks = QList<MusicData::Track>{track};
+        map.Insert(QStringLiteral("pl.%1 \"%2\"").arg(i).arg(texts[i]),
+                   PlaylistData{playlist, 20154.0 + i / 4.0});
+    }
+    const QByteArray text = Format::Serialise(map);
+
+    EXPECT_EQ(QByteArray::fromStdString(nlohmann::ordered_json::parse(text.toStdString()).dump()), text);
+    PlaylistMap read;
+    ASSERT_EQ(Format::Parse(text, read), Format::ParseResult::Parsed);
+    EXPECT_EQ(read.Keys(), map.Keys());
+    for (const auto& [key, entry] : map) {
+        const PlaylistData* back = read.Find(key);
+        ASSERT_TRUE(back && back->PlaylistResponse);
+        EXPECT_EQ(*back->PlaylistResponse, *entry.PlaylistResponse);
+        EXPECT_EQ(back->PlaylistResponseExpiry, entry.PlaylistResponseExpiry);
+    }
+}
+
+TEST_F(SaveFormat, LoneSurrogates_AreWrittenAsReplacementCharacters) {
+    const QString broken = QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00);
+    const QByteArray text = Format::Serialise(QStringList{broken});
+    EXPECT_EQ(text,
+              "[\"\xEF\xBF\xBD"
+              "a\xEF\xBF\xBD\"]");
+    QStringList read;
+    EXPECT_EQ(Format::Parse(text, read), Format::ParseResult::Parsed);
+}
