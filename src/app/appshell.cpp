@@ -53,13 +53,11 @@ engine::Element* AppShell::Find(const QString& path) const {
 }
 
 engine::ui::Label* AppShell::Title() const {
-    auto* element = Find(QStringLiteral("CoreCanvas/Title"));
-    return element ? element->GetComponent<engine::ui::Label>() : nullptr;
+    return FindComponent<engine::ui::Label>(QStringLiteral("CoreCanvas/Title"));
 }
 
 engine::ui::Label* AppShell::Tagline() const {
-    auto* element = Find(QStringLiteral("CoreCanvas/Tagline"));
-    return element ? element->GetComponent<engine::ui::Label>() : nullptr;
+    return FindComponent<engine::ui::Label>(QStringLiteral("CoreCanvas/Tagline"));
 }
 
 engine::Element* AppShell::Dimmer() const {
@@ -67,8 +65,7 @@ engine::Element* AppShell::Dimmer() const {
 }
 
 shell::ModalWindow* AppShell::GetModalWindow() const {
-    auto* element = Find(QStringLiteral("CoreCanvas/ModalWindow"));
-    return element ? element->GetComponent<shell::ModalWindow>() : nullptr;
+    return FindComponent<shell::ModalWindow>(QStringLiteral("CoreCanvas/ModalWindow"));
 }
 
 }  // namespace app

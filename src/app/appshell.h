@@ -43,7 +43,13 @@ signals:
     void screensChanged();
 
 private:
+    // An element of the core screen by its path of names ("CoreCanvas/Title"), or null.
     engine::Element* Find(const QString& path) const;
+    template <typename T>
+    T* FindComponent(const QString& path) const {
+        engine::Element* element = Find(path);
+        return element ? element->GetComponent<T>() : nullptr;
+    }
     void Tick();
 
     engine::Runtime& _runtime;

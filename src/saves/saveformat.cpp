@@ -139,17 +139,37 @@ private:
     qsizetype _size = 0;
 };
 
+// A JSON array of `items`, each written by `write`.
+template <typename Items, typename WriteItem>
+void WriteArray(TextWriter& out, const Items& items, WriteItem write) {
+    out.Raw("[");
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) out.Raw(",");
+        first = false;
+        write(item);
+    }
+    out.Raw("]");
+}
+
+// `null` for an absent value, otherwise the value written by `write`.
+template <typename Nullable, typename WriteValue>
+void WriteNullable(TextWriter& out, const Nullable& value, WriteValue write) {
+    if (value) {
+        write(*value);
+    } else {
+        out.Raw("null");
+    }
+}
+
 void Write(TextWriter& out, const LocalDateTime& value) {
     out.String(value.ToString());
 }
 
 void Write(TextWriter& out, const RecordData& record) {
-    out.Raw("{\"Results\":[");
-    for (std::size_t i = 0; i < record.Results.size(); ++i) {
-        if (i > 0) out.Raw(",");
-        out.Int(record.Results[i]);
-    }
-    out.Raw("]}");
+    out.Raw("{\"Results\":");
+    WriteArray(out, record.Results, [&](int count) { out.Int(count); });
+    out.Raw("}");
 }
 
 void Write(TextWriter& out, const GameData& game) {
@@ -159,35 +179,24 @@ void Write(TextWriter& out, const GameData& game) {
     out.Bool(game.Complete);
     out.Raw(",\"Plays\":");
     out.Int(game.Plays);
-    out.Raw(",\"GuessDatas\":[");
-    bool first = true;
-    for (const auto& guess : game.GuessDatas) {
-        out.Raw(first ? "{\"Id\":" : ",{\"Id\":");
-        first = false;
+    out.Raw(",\"GuessDatas\":");
+    WriteArray(out, game.GuessDatas, [&](const auto& guess) {
+        out.Raw("{\"Id\":");
         out.String(guess.Id);
         out.Raw(",\"Status\":");
         out.Int(static_cast<int>(guess.Status));
         out.Raw("}");
-    }
-    out.Raw("]}");
+    });
+    out.Raw("}");
 }
 
 void Write(TextWriter& out, const MusicData::Track& track) {
     out.Raw("{\"image\":");
     out.String(track.image);
     out.Raw(",\"artists\":");
-    if (track.artists) {
-        out.Raw("[");
-        bool first = true;
-        for (const auto& artist : *track.artists) {
-            if (!first) out.Raw(",");
-            first = false;
-            out.String(artist);
-        }
-        out.Raw("]");
-    } else {
-        out.Raw("null");
-    }
+    WriteNullable(out, track.artists, [&](const QStringList& artists) {
+        WriteArray(out, artists, [&](const QString& artist) { out.String(artist); });
+    });
     out.Raw(",\"external_url\":");
     out.String(track.external_url);
     out.Raw(",\"id\":");
@@ -211,34 +220,18 @@ void Write(TextWriter& out, const MusicData::Playlist& playlist) {
     out.Raw(",\"official\":");
     out.Bool(playlist.official);
     out.Raw(",\"tracks\":");
-    if (playlist.tracks) {
-        out.Raw("[");
-        bool first = true;
-        for (const auto& track : *playlist.tracks) {
-            if (!first) out.Raw(",");
-            first = false;
-            Write(out, track);
-        }
-        out.Raw("]");
-    } else {
-        out.Raw("null");
-    }
+    WriteNullable(out, playlist.tracks, [&](const QList<MusicData::Track>& tracks) {
+        WriteArray(out, tracks, [&](const MusicData::Track& track) { Write(out, track); });
+    });
     out.Raw(",\"length\":");
-    if (const auto length = playlist.length()) {
-        out.Int(*length);
-    } else {
-        out.Raw("null");
-    }
+    WriteNullable(out, playlist.length(), [&](qsizetype length) { out.Int(length); });
     out.Raw("}");
 }
 
 void Write(TextWriter& out, const PlaylistData& entry) {
     out.Raw("{\"PlaylistResponse\":");
-    if (entry.PlaylistResponse) {
-        Write(out, *entry.PlaylistResponse);
-    } else {
-        out.Raw("null");
-    }
+    WriteNullable(out, entry.PlaylistResponse,
+                  [&](const MusicData::Playlist& playlist) { Write(out, playlist); });
     out.Raw(",\"PlaylistResponseExpiry\":");
     out.Double(entry.PlaylistResponseExpiry);
     out.Raw("}");
@@ -485,11 +478,7 @@ QByteArray Serialise(const DailyProgressData& record) {
     Write(out, record.RecordData);
     out.Raw(",\"Games\":");
     WriteMap(out, record.Games, [&](const GameDataPtr& game) {
-        if (game) {
-            Write(out, *game);
-        } else {
-            out.Raw("null");
-        }
+        WriteNullable(out, game, [&](const GameData& value) { Write(out, value); });
     });
     out.Raw("}");
     return out.Take();
@@ -503,14 +492,7 @@ QByteArray Serialise(const RecordMap& record) {
 
 QByteArray Serialise(const QStringList& record) {
     TextWriter out(64 + 32 * record.size());
-    out.Raw("[");
-    bool first = true;
-    for (const auto& id : record) {
-        if (!first) out.Raw(",");
-        first = false;
-        out.String(id);
-    }
-    out.Raw("]");
+    WriteArray(out, record, [&](const QString& id) { out.String(id); });
     return out.Take();
 }
 

@@ -1,5 +1,6 @@
 #include "app/appshell.h"
 #include "engine/runtime.h"
+#include "qmlwarnings.h"
 #include "shell/modalwindow.h"
 #include "testdata.h"
 
@@ -17,11 +18,6 @@ Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
 namespace {
-QStringList g_warnings;
-void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg) g_warnings << message;
-}
-
 QQuickItem* FindByText(QQuickItem* item, const QString& text) {
     if (item->property("text").toString() == text && item->isVisible()) return item;
     for (QQuickItem* child : item->childItems()) {
@@ -33,6 +29,7 @@ QQuickItem* FindByText(QQuickItem* item, const QString& text) {
 
 class AppWindowTest : public ::testing::Test {
 protected:
+    testsupport::QmlWarnings warnings;
     engine::Runtime runtime;
     app::AppShell shell{runtime};
     QQmlApplicationEngine qml;
@@ -43,20 +40,17 @@ protected:
         runtime.Loop().Step(1.0 / 60);
         ASSERT_TRUE(shell.IsCoreLoaded());
 
-        g_warnings.clear();
-        const auto previous = qInstallMessageHandler(CollectWarnings);
         qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
         qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
         ASSERT_FALSE(qml.rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow*>(qml.rootObjects().first());
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        qInstallMessageHandler(previous);
     }
 };
 
 TEST_F(AppWindowTest, MainWindow_LoadsWithoutWarnings_OnTheCoreScreen) {
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
     EXPECT_NE(FindByText(window->contentItem(), QStringLiteral("Tunefox")), nullptr);
     window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-core.png")));
 }
@@ -78,5 +72,5 @@ TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     EXPECT_EQ(tries, 1);
     EXPECT_EQ(shell.GetModalWindow()->Priority(), -1);
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
 }

@@ -1,6 +1,7 @@
 #include "engine/element.h"
 #include "engine/runtime.h"
 #include "engine/ui/components.h"
+#include "qmlwarnings.h"
 #include "testdata.h"
 
 #include <QQmlEngine>
@@ -15,17 +16,10 @@ Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 
 using engine::Element;
 
-namespace {
-QStringList g_warnings;
-
-void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg) g_warnings << message;
-}
-}  // namespace
-
 // C++ holds the state, QML only draws it and forwards input.
 class BindingTest : public ::testing::Test {
 protected:
+    testsupport::QmlWarnings warnings;
     engine::Runtime runtime;
     engine::Scene scene{QStringLiteral("Binding")};
     Element* root = Element::CreateRoot(QStringLiteral("root"), &scene);
@@ -41,8 +35,6 @@ protected:
         image->SetColor(QColor(QStringLiteral("#3dd6ff")));
         label->SetText(QStringLiteral("Hello, Tunefox"));
 
-        g_warnings.clear();
-        const auto previous = qInstallMessageHandler(CollectWarnings);
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setInitialProperties({{QStringLiteral("image"), QVariant::fromValue(image)},
                                    {QStringLiteral("label"), QVariant::fromValue(label)},
@@ -50,9 +42,8 @@ protected:
         view.setSource(QUrl::fromLocalFile(QStringLiteral(TUNEFOX_BINDING_QML)));
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        qInstallMessageHandler(previous);
-        ASSERT_EQ(view.status(), QQuickView::Ready) << g_warnings.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(view.status(), QQuickView::Ready) << warnings.Text();
+        EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
     }
 
     QQuickItem* Item(const char* name) {
