@@ -4,6 +4,8 @@ import Tunefox.App
 
 ApplicationWindow {
     id: window
+    required property AppShell shell
+
     width: 420
     height: 860
     visible: true
@@ -18,42 +20,14 @@ ApplicationWindow {
         }
     }
 
-    // The core screen: always loaded; the menu and the game are drawn above it.
-    Column {
-        anchors.centerIn: parent
-        width: parent.width - 64
-        spacing: 12
-        visible: AppShell.coreLoaded
-
-        Text {
-            width: parent.width
-            text: AppShell.title ? AppShell.title.text : ""
-            color: Theme.accent
-            font.family: Theme.fontFamily
-            font.pixelSize: 44
-            font.bold: true
-            horizontalAlignment: Text.AlignHCenter
+    // One item per loaded screen, made when the screen manager loads it and dropped when it unloads.
+    Repeater {
+        model: window.shell.screens
+        delegate: Loader {
+            required property QtObject object
+            anchors.fill: parent
+            z: object.sortOrder
+            Component.onCompleted: setSource(object.source, { screen: object.view })
         }
-        Text {
-            width: parent.width
-            text: AppShell.tagline ? AppShell.tagline.text : ""
-            color: Theme.textDim
-            font.family: Theme.fontFamily
-            font.pixelSize: 17
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-        }
-    }
-
-    Rectangle {
-        anchors.fill: parent
-        color: "#99000000"
-        visible: AppShell.dimmer !== null && AppShell.dimmer.activeInHierarchy
-        // Swallows presses behind the open window.
-        MouseArea { anchors.fill: parent }
-    }
-
-    ModalDialog {
-        window: AppShell.modalWindow
     }
 }

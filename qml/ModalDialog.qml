@@ -3,18 +3,22 @@ import QtQuick.Controls
 import Tunefox.Shell
 
 // The one modal dialog; draws what the ModalWindow behaviour holds and forwards its button presses.
-Rectangle {
+ElementItem {
     id: dialog
     required property ModalWindow window
 
-    visible: window !== null && window.visible
+    element: window ? window.element : null
     width: Math.min(parent.width - 48, 360)
     height: content.implicitHeight + 48
     anchors.centerIn: parent
-    radius: Theme.radius
-    color: Theme.surface
     Accessible.role: Accessible.Dialog
     Accessible.name: window ? window.titleText.text : ""
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radius
+        color: Theme.surface
+    }
 
     Column {
         id: content

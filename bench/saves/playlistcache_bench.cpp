@@ -46,7 +46,7 @@ MusicData::PlaylistPtr MakePlaylist(int p) {
 }
 
 struct Cache {
-    Cache() : clock(QDate(2025, 3, 7)), helper(dir.path()), playlists(helper, QStringLiteral(":/none")) {
+    Cache() : helper(dir.path()), playlists(helper, QStringLiteral(":/none")) {
         for (int p = 0; p < PLAYLISTS; ++p) {
             auto playlist = MakePlaylist(p);
             playlists.Update(playlist->id, playlist);
@@ -54,7 +54,11 @@ struct Cache {
         size = QFile(helper.FullPath(Saves::PlaylistsSave::FILENAME)).size();
     }
 
-    engine::ScopedClock clock;
+    // The cache's age check reads the day; pinned so every run measures the same path.
+    struct PinnedClock {
+        PinnedClock() { engine::Clock::Set(QDate(2025, 3, 7)); }
+        ~PinnedClock() { engine::Clock::Reset(); }
+    } clock;
     QTemporaryDir dir;
     Saves::SaveHelper helper;
     Saves::PlaylistsSave playlists;

@@ -1,33 +1,75 @@
 #include "app/appshell.h"
+#include "engine/errorboundary.h"
 #include "engine/runtime.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
-int main(int argc, char* argv[]) {
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Tunefox"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Tunefox"));
+namespace {
 
-    QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Tunefox, the daily music quiz"));
-    options.addHelpOption();
-    options.addOption(
-        {QStringLiteral("data-dir"), QStringLiteral("Folder for the save files."), QStringLiteral("path")});
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save the window as an image after a second, then quit."), QStringLiteral("file"));
-    options.addOption(screenshot);
-    options.process(application);
+struct Options {
+    QCommandLineParser parser;
+    QCommandLineOption dataDir{QStringLiteral("data-dir"), QStringLiteral("Folder for the save files."),
+                               QStringLiteral("path")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                  QStringLiteral("Save the window as an image after a second, then quit."),
+                                  QStringLiteral("file")};
+
+    Options() {
+        parser.setApplicationDescription(QStringLiteral("Tunefox, the daily music quiz"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(dataDir);
+        parser.addOption(screenshot);
+    }
+};
+
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("Tunefox"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tunefox"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TUNEFOX_VERSION));
+
+    // Answered before the GUI starts, so that they work in a terminal without a display.
+    Options options;
+    if (!options.parser.parse(Arguments(argc, argv))) {
+        std::fprintf(stderr, "%s\n", qPrintable(options.parser.errorText()));
+        return 2;
+    }
+    if (options.parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(options.parser.helpText()), stdout);
+        return 0;
+    }
+    if (options.parser.isSet(QStringLiteral("version"))) {
+        std::printf("Tunefox %s\n", TUNEFOX_VERSION);
+        return 0;
+    }
+
+    QGuiApplication application(argc, argv);
+    const QString dataFolder = options.parser.isSet(options.dataDir)
+                                   ? QDir(options.parser.value(options.dataDir)).absolutePath()
+                                   : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    Q_UNUSED(dataFolder);
 
     engine::Runtime runtime;
     app::AppShell shell(runtime);
@@ -38,12 +80,17 @@ int main(int argc, char* argv[]) {
     QObject::connect(
         &qml, &QQmlApplicationEngine::objectCreationFailed, &application, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
+    qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
     qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
+    auto* window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
+    if (!window) return 1;
+    shell.Attach(window);
 
-    if (options.isSet(screenshot)) {
-        QTimer::singleShot(1000, &application, [&] {
-            auto* window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
-            const bool saved = window && window->grabWindow().save(options.value(screenshot));
+    if (options.parser.isSet(options.screenshot)) {
+        const QString file = options.parser.value(options.screenshot);
+        QTimer::singleShot(1000, &application, [window, file] {
+            bool saved = false;
+            engine::Guard("screenshot", nullptr, [&] { saved = window->grabWindow().save(file); });
             QCoreApplication::exit(saved ? 0 : 1);
         });
     }

@@ -1,8 +1,10 @@
 #include "engine/behaviour.h"
 
 #include "engine/element.h"
+#include "engine/errorboundary.h"
 #include "engine/frameloop.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
@@ -10,15 +12,27 @@ bool Component::IsVisible() const {
     return _element && _element->IsActiveInHierarchy();
 }
 
-Behaviour::Behaviour() {
-    if (FrameLoop* loop = FrameLoop::Current()) loop->Register(this);
-}
+Behaviour::Behaviour() = default;
 
 Behaviour::~Behaviour() {
-    if (FrameLoop* loop = FrameLoop::Current()) {
-        loop->StopAll(this);
-        loop->Unregister(this);
+    if (_runtime) {
+        _runtime->Loop().StopAll(this);
+        _runtime->Loop().Unregister(this);
     }
+}
+
+void Behaviour::AttachTo(Runtime& runtime) {
+    Q_ASSERT(!_runtime);
+    _runtime = &runtime;
+    runtime.Loop().Register(this);
+}
+
+void Behaviour::Update() {
+    _hasUpdate = false;
+}
+
+void Behaviour::FixedUpdate() {
+    _hasFixedUpdate = false;
 }
 
 void Behaviour::SetEnabled(bool enabled) {
@@ -34,9 +48,10 @@ void Behaviour::RefreshShown(bool hierarchyChanged) {
     if (shown == _shown) return;
     _shown = shown;
     if (shown) {
-        OnEnable();
+        if (_runtime && NeedsFrames()) _runtime->Loop().Wake();
+        Guard("OnEnable", this, [this] { OnEnable(); });
     } else {
-        OnDisable();
+        Guard("OnDisable", this, [this] { OnDisable(); });
     }
 }
 
@@ -46,36 +61,39 @@ void Behaviour::Teardown() {
     _destroyed = true;
     if (_shown) {
         _shown = false;
-        OnDisable();
+        Guard("OnDisable", this, [this] { OnDisable(); });
     }
-    OnDestroy();
+    Guard("OnDestroy", this, [this] { OnDestroy(); });
 }
 
-RoutineHandle Behaviour::StartRoutine(Routine routine) {
-    FrameLoop* loop = FrameLoop::Current();
-    if (!loop || _destroyed || !GetElement() || !GetElement()->IsActiveInHierarchy()) {
+RoutineHandle Behaviour::StartRoutine(Routine<> routine) {
+    if (!_runtime || _destroyed || !GetElement() || !GetElement()->IsActiveInHierarchy()) {
         Log::Warning(QStringLiteral("Routine not started: element '%1' is inactive")
                          .arg(GetElement() ? GetElement()->GetName() : QString()));
         return {};
     }
-    return loop->Start(std::move(routine), this);
+    return _runtime->Loop().Start(std::move(routine), this);
 }
 
 void Behaviour::StopRoutine(const RoutineHandle& handle) {
-    if (FrameLoop* loop = FrameLoop::Current()) loop->Stop(handle);
+    if (_runtime) _runtime->Loop().Stop(handle);
 }
 
 void Behaviour::StopAllRoutines() {
-    if (FrameLoop* loop = FrameLoop::Current()) loop->StopAll(this);
+    if (_runtime) _runtime->Loop().StopAll(this);
 }
 
 void Behaviour::RunUpdate() {
     if (!_started) {
         _started = true;
-        Start();
+        Guard("Start", this, [this] { Start(); });
         if (!_shown) return;
     }
-    Update();
+    if (_hasUpdate) Guard("Update", this, [this] { Update(); });
+}
+
+void Behaviour::RunFixedUpdate() {
+    if (_hasFixedUpdate) Guard("FixedUpdate", this, [this] { FixedUpdate(); });
 }
 
 }  // namespace engine

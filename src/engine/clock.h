@@ -24,16 +24,4 @@ public:
     static bool IsPinned();
 };
 
-// Pins the clock for a scope and restores the device's clock afterwards.
-class ScopedClock {
-public:
-    explicit ScopedClock(const QDateTime& localNow) { Clock::Set(localNow); }
-    explicit ScopedClock(const QDate& localDate, const QTime& time = QTime(12, 0)) {
-        Clock::Set(localDate, time);
-    }
-    ~ScopedClock() { Clock::Reset(); }
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
-};
-
 }  // namespace engine

@@ -1,28 +1,33 @@
 #include "engine/element.h"
 
+#include "engine/errorboundary.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
 
 namespace engine {
 
-Element::Element(const QString& name, Element* parent, Scene* scene)
+Element::Element(const QString& name, Element* parent, Scene* scene, Runtime& runtime)
     : QObject(parent ? static_cast<QObject*>(parent) : static_cast<QObject*>(scene)),
       _name(name),
       _parent(parent),
-      _scene(scene) {
+      _scene(scene),
+      _runtime(&runtime) {
+    AssertMainThread();
     setObjectName(name);
 }
 
 Element* Element::Create(const QString& name, Element* parent) {
     Q_ASSERT(parent);
-    auto* element = new Element(name, parent, nullptr);
+    auto* element = new Element(name, parent, nullptr, parent->GetRuntime());
     parent->_children.append(element);
     emit parent->childrenChanged();
     return element;
 }
 
 Element* Element::CreateRoot(const QString& name, Scene* scene) {
-    auto* element = new Element(name, nullptr, scene);
-    if (scene) scene->AddRoot(element);
+    Q_ASSERT(scene);
+    auto* element = new Element(name, nullptr, scene, scene->GetRuntime());
+    scene->AddRoot(element);
     return element;
 }
 
@@ -48,6 +53,7 @@ Scene* Element::GetScene() const {
 
 void Element::SetParent(Element* parent) {
     if (parent == _parent) return;
+    Q_ASSERT_X(!parent || &parent->GetRuntime() == _runtime, "engine", "elements of two runtimes");
     const bool wasActive = IsActiveInHierarchy();
     Scene* scene = GetScene();
     if (_parent) {
@@ -103,11 +109,7 @@ void Element::Destroy() {
     }
     _scene = nullptr;
     QObject::setParent(nullptr);
-    if (FrameLoop* loop = FrameLoop::Current()) {
-        loop->DeferDelete(this);
-    } else {
-        delete this;
-    }
+    _runtime->Loop().DeferDelete(this);
 }
 
 void Element::Attach(Component* component) {
@@ -115,6 +117,7 @@ void Element::Attach(Component* component) {
     component->setParent(this);
     _components.append(component);
     if (auto* behaviour = qobject_cast<Behaviour*>(component)) {
+        behaviour->AttachTo(*_runtime);
         behaviour->Awake();
         behaviour->RefreshShown(false);
     }
@@ -155,12 +158,7 @@ TUNEFOX_SETTER(SetScreenRect, _screenRect, screenRectChanged)
 #undef TUNEFOX_SETTER
 
 void Element::Tween(double duration, std::function<void(double)> apply, TweenOptions options) {
-    if (FrameLoop* loop = FrameLoop::Current()) {
-        loop->AddTween(this, duration, std::move(apply), std::move(options));
-    } else {
-        apply(1.0);
-        if (options.onComplete) options.onComplete();
-    }
+    _runtime->Loop().AddTween(this, duration, std::move(apply), std::move(options));
 }
 
 namespace {

@@ -17,6 +17,7 @@
 
 namespace engine {
 
+class Runtime;
 class Scene;
 
 // A scene object: a node of a screen's element tree with the layout values that behaviours read or
@@ -43,7 +44,7 @@ class Element : public QObject {
     Q_PROPERTY(QList<engine::Element*> childElements READ GetChildren NOTIFY childrenChanged)
 
 public:
-    // A new element under `parent` (or a root of `scene` when parent is null).
+    // A new element under `parent`, or a new root of `scene`. Both belong to the screen's runtime.
     static Element* Create(const QString& name, Element* parent);
     static Element* CreateRoot(const QString& name, Scene* scene);
 
@@ -53,6 +54,7 @@ public:
     Element* GetParent() const { return _parent; }
     const QList<Element*>& GetChildren() const { return _children; }
     Scene* GetScene() const;
+    Runtime& GetRuntime() const { return *_runtime; }
     // Moves this element under another parent (null: a root of its scene), keeping its components.
     void SetParent(Element* parent);
 
@@ -148,7 +150,7 @@ signals:
     void childrenChanged();
 
 private:
-    Element(const QString& name, Element* parent, Scene* scene);
+    Element(const QString& name, Element* parent, Scene* scene, Runtime& runtime);
     void Attach(Component* component);
     void Teardown();
     void PropagateActive(bool wasActiveInHierarchy);
@@ -157,6 +159,7 @@ private:
     QString _name;
     Element* _parent = nullptr;
     Scene* _scene = nullptr;
+    Runtime* _runtime;
     QList<Element*> _children;
     QList<Component*> _components;
     bool _activeSelf = true;

@@ -2,24 +2,23 @@
 
 #include "engine/behaviour.h"
 #include "engine/element.h"
-#include "engine/log.h"
+#include "engine/errorboundary.h"
 
 #include <algorithm>
 
 namespace engine {
 
-struct RoutineHandle::Entry {
-    Routine routine;
-    QPointer<Behaviour> host;
-    bool hosted = false;
-    bool running = false;
-    bool finished = false;
-};
-
-bool RoutineHandle::IsRunning() const {
-    auto entry = _entry.lock();
-    return entry && !entry->finished;
+namespace detail {
+quint64 LoopFrame(const FrameLoop* loop) {
+    return loop->FrameCount();
 }
+double LoopTime(const FrameLoop* loop) {
+    return loop->Time();
+}
+void WakeLoop(FrameLoop* loop) {
+    loop->Wake();
+}
+}  // namespace detail
 
 struct FrameLoop::Tween {
     QPointer<QObject> owner;
@@ -30,154 +29,183 @@ struct FrameLoop::Tween {
     bool finished = false;
 };
 
-namespace {
-FrameLoop*& CurrentLoop() {
-    static FrameLoop* current = nullptr;
-    return current;
-}
-}  // namespace
-
-namespace detail {
-quint64 CurrentFrame() {
-    return FrameLoop::Current() ? FrameLoop::Current()->FrameCount() : 0;
-}
-double CurrentTime() {
-    return FrameLoop::Current() ? FrameLoop::Current()->Time() : 0.0;
-}
-
-bool Advance(Routine::Handle handle) {
-    auto& promise = handle.promise();
-    if (promise.child) {
-        if (!Advance(promise.child)) return false;
-        promise.child = {};
-        handle.resume();
-        return handle.done();
-    }
-    if (promise.suspendedOnFrame >= CurrentFrame()) return false;
-    if (promise.resumeWhen && !promise.resumeWhen()) return false;
-    promise.resumeWhen = nullptr;
-    handle.resume();
-    return handle.done();
-}
-}  // namespace detail
-
-FrameLoop::FrameLoop() : _previous(CurrentLoop()) {
-    CurrentLoop() = this;
-}
+FrameLoop::FrameLoop() = default;
 
 FrameLoop::~FrameLoop() {
-    for (auto& entry : _routines) {
-        entry->finished = true;
-        entry->routine.Reset();
-    }
+    StopEverything();
     FlushDeletes();
-    if (CurrentLoop() == this) CurrentLoop() = _previous;
 }
 
-FrameLoop* FrameLoop::Current() {
-    return CurrentLoop();
+double FrameLoop::Clamp(double deltaSeconds) const {
+    double limit = MAX_DELTA_TIME;
+    if (const auto wait = TimeToNextTimedWait()) limit = std::max(limit, *wait);
+    return std::clamp(deltaSeconds, 0.0, limit);
 }
 
 void FrameLoop::Step(double deltaSeconds) {
+    AssertMainThread();
+    Q_ASSERT_X(!_stepping, "engine", "a frame started inside a frame");
+    const double dt = Clamp(deltaSeconds);
     ++_frame;
-    _deltaTime = deltaSeconds;
-    _time += deltaSeconds;
-
-    _fixedAccumulator += deltaSeconds;
-    while (_fixedAccumulator >= FIXED_DELTA_TIME) {
-        _fixedAccumulator -= FIXED_DELTA_TIME;
-        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-            Behaviour* behaviour = _behaviours[i];
-            if (behaviour && behaviour->IsShown()) behaviour->FixedUpdate();
-        }
-    }
-
-    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-        Behaviour* behaviour = _behaviours[i];
-        if (behaviour && behaviour->IsShown()) behaviour->RunUpdate();
-    }
+    _deltaTime = dt;
+    _time += dt;
+    _stepping = true;
+    StepFixed();
+    StepBehaviours();
     StepRoutines();
     StepTweens();
     FlushDeletes();
     Compact();
+    _stepping = false;
 }
 
-RoutineHandle FrameLoop::Start(Routine routine, Behaviour* host) {
-    auto entry = std::make_shared<RoutineHandle::Entry>();
-    entry->routine = std::move(routine);
-    entry->host = host;
-    entry->hosted = host != nullptr;
-    if (!entry->routine.Valid()) return {};
-    _routines.push_back(entry);
-
-    entry->running = true;
-    auto handle = entry->routine.GetHandle();
-    handle.promise().suspendedOnFrame = _frame;
-    handle.resume();
-    entry->running = false;
-    if (entry->finished || handle.done()) {
-        if (!entry->finished && handle.promise().exception) {
-            Log::Error(QStringLiteral("A routine ended with an exception"));
+void FrameLoop::StepFixed() {
+    _fixedAccumulator += _deltaTime;
+    for (int steps = 0; _fixedAccumulator >= FIXED_DELTA_TIME; ++steps) {
+        if (steps == MAX_FIXED_STEPS_PER_FRAME) {
+            // Behind by more than a few steps: drop the backlog rather than stall this frame.
+            _fixedAccumulator = 0;
+            break;
         }
-        entry->finished = true;
-        entry->routine.Reset();
+        _fixedAccumulator -= FIXED_DELTA_TIME;
+        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+            Behaviour* behaviour = _behaviours[i];
+            if (behaviour && behaviour->IsShown()) behaviour->RunFixedUpdate();
+        }
     }
-    return RoutineHandle(entry);
+}
+
+void FrameLoop::StepBehaviours() {
+    // Behaviours added during the walk wait for the next frame.
+    const std::size_t count = _behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* behaviour = _behaviours[i];
+        if (behaviour && behaviour->IsShown()) behaviour->RunUpdate();
+    }
+}
+
+RoutineHandle FrameLoop::Start(Routine<> routine, Behaviour* host) {
+    AssertMainThread();
+    if (!routine.Valid()) return {};
+    // Catch up with an idle stretch first: the routine's first wait is stamped with the loop's time.
+    Wake();
+    auto chain = std::make_shared<Chain>();
+    auto handle = routine.Release();
+    chain->loop = this;
+    chain->root = handle;
+    chain->leaf = handle;
+    chain->rootPromise = &handle.promise();
+    chain->host = host;
+    chain->hosted = host != nullptr;
+    handle.promise().chain = chain;
+    _routines.push_back(chain);
+    Resume(chain);
+    return RoutineHandle(chain);
 }
 
 void FrameLoop::Stop(const RoutineHandle& handle) {
-    auto entry = handle._entry.lock();
-    if (!entry || entry->finished) return;
-    entry->finished = true;
-    // A routine that stops itself is destroyed once it has suspended.
-    if (!entry->running) entry->routine.Reset();
+    if (auto chain = handle._chain.lock()) StopChain(*chain);
 }
 
 void FrameLoop::StopAll(const Behaviour* host) {
-    for (auto& entry : _routines) {
-        if (entry->hosted && (entry->host == host || !entry->host)) Stop(RoutineHandle(entry));
+    for (std::size_t i = 0; i < _routines.size(); ++i) {
+        Chain& chain = *_routines[i];
+        if (chain.hosted && (chain.host == host || !chain.host)) StopChain(chain);
     }
 }
 
+void FrameLoop::StopEverything() {
+    for (std::size_t i = 0; i < _routines.size(); ++i) StopChain(*_routines[i]);
+}
+
+void FrameLoop::StopChain(Chain& chain) {
+    if (chain.stopped || chain.finished) return;
+    chain.stopped = true;
+    chain.Abandon();
+    // A routine that stops itself is destroyed once its step has returned.
+    if (!chain.running) Finish(chain);
+}
+
+void FrameLoop::Finish(Chain& chain) {
+    if (chain.finished) return;
+    chain.finished = true;
+    chain.condition = nullptr;
+    chain.onAbandon = nullptr;
+    if (chain.root) std::exchange(chain.root, {}).destroy();
+    chain.rootPromise = nullptr;
+    chain.leaf = {};
+}
+
 int FrameLoop::RunningRoutines() const {
-    return static_cast<int>(std::count_if(_routines.begin(), _routines.end(),
-                                          [](const auto& entry) { return !entry->finished; }));
+    return static_cast<int>(std::count_if(_routines.begin(), _routines.end(), [](const auto& chain) {
+        return !chain->finished && !chain->stopped;
+    }));
+}
+
+bool FrameLoop::IsDue(const Chain& chain) const {
+    using Wait = Chain::Wait;
+    switch (chain.wait) {
+        case Wait::External:
+            return chain.condition && chain.condition();
+        case Wait::Time:
+            return _frame > chain.suspendedOnFrame && _time >= chain.until;
+        case Wait::Condition:
+            return _frame > chain.suspendedOnFrame && chain.condition && chain.condition();
+        case Wait::Frame:
+        case Wait::None:
+            return _frame > chain.suspendedOnFrame;
+    }
+    return false;
+}
+
+void FrameLoop::Resume(const std::shared_ptr<Chain>& chain) {
+    // The one place a routine resumes: a stopped chain never does.
+    if (chain->stopped || chain->finished) return;
+    chain->wait = Chain::Wait::None;
+    chain->condition = nullptr;
+    chain->onAbandon = nullptr;
+    chain->running = true;
+    const std::coroutine_handle<> leaf = chain->leaf;
+    Guard("routine", chain->host, [&] { leaf.resume(); });
+    chain->running = false;
+    if (chain->stopped) {
+        Finish(*chain);
+    } else if (chain->root.done()) {
+        if (chain->rootPromise && chain->rootPromise->exception) {
+            const auto error = chain->rootPromise->exception;
+            Guard("routine", chain->host, [&] { std::rethrow_exception(error); });
+        }
+        Finish(*chain);
+    }
 }
 
 void FrameLoop::StepRoutines() {
     const std::size_t count = _routines.size();
     for (std::size_t i = 0; i < count; ++i) {
-        auto entry = _routines[i];
-        if (entry->finished) continue;
-        if (entry->hosted && !entry->host) {
-            Stop(RoutineHandle(entry));
+        const std::shared_ptr<Chain> chain = _routines[i];
+        if (chain->finished || chain->stopped) continue;
+        if (chain->hosted && !chain->host) {
+            StopChain(*chain);
             continue;
         }
-        entry->running = true;
-        bool done = false;
-        try {
-            done = detail::Advance(entry->routine.GetHandle());
-        } catch (...) {
-            done = true;
+        bool due = false;
+        if (!Guard("routine wait", chain->host, [&] { due = IsDue(*chain); })) {
+            StopChain(*chain);
+            continue;
         }
-        entry->running = false;
-        if (done && !entry->finished && entry->routine.GetHandle().promise().exception) {
-            Log::Error(QStringLiteral("A routine ended with an exception"));
-        }
-        if (done || entry->finished) {
-            entry->finished = true;
-            entry->routine.Reset();
-        }
+        if (due) Resume(chain);
     }
 }
 
 void FrameLoop::AddTween(QObject* owner, double duration, std::function<void(double)> apply,
                          TweenOptions options) {
+    AssertMainThread();
     if (duration <= 0) {
-        apply(1.0);
-        if (options.onComplete) options.onComplete();
+        Guard("tween", owner, [&] { apply(1.0); });
+        if (options.onComplete) Guard("tween completion", owner, [&] { options.onComplete(); });
         return;
     }
+    Wake();
     _tweens.push_back(
         std::make_unique<Tween>(Tween{owner, _time, duration, std::move(apply), std::move(options)}));
 }
@@ -199,18 +227,23 @@ void FrameLoop::StepTweens() {
             continue;
         }
         const double progress = std::clamp((_time - tween->start) / tween->duration, 0.0, 1.0);
-        tween->apply(tween->options.easing.valueForProgress(progress));
+        const double eased = tween->options.easing.valueForProgress(progress);
+        if (!Guard("tween", tween->owner, [&] { tween->apply(eased); })) {
+            tween->finished = true;
+            continue;
+        }
         if (progress >= 1.0) {
             tween->finished = true;
             // Completion steps often start new tweens; take it out first.
             auto onComplete = std::move(tween->options.onComplete);
-            if (onComplete) onComplete();
+            if (onComplete) Guard("tween completion", tween->owner, [&] { onComplete(); });
         }
     }
 }
 
 void FrameLoop::Register(Behaviour* behaviour) {
     _behaviours.emplace_back(behaviour);
+    Wake();
 }
 
 void FrameLoop::Unregister(Behaviour* behaviour) {
@@ -221,6 +254,7 @@ void FrameLoop::Unregister(Behaviour* behaviour) {
 
 void FrameLoop::DeferDelete(QObject* object) {
     _pendingDeletes.emplace_back(object);
+    Wake();
 }
 
 void FrameLoop::FlushDeletes() {
@@ -232,9 +266,50 @@ void FrameLoop::FlushDeletes() {
 }
 
 void FrameLoop::Compact() {
-    std::erase_if(_routines, [](const auto& entry) { return entry->finished && !entry->running; });
+    std::erase_if(_routines, [](const auto& chain) { return chain->finished && !chain->running; });
     std::erase_if(_tweens, [](const auto& tween) { return tween->finished; });
     std::erase_if(_behaviours, [](const auto& behaviour) { return behaviour.isNull(); });
+}
+
+bool FrameLoop::NeedsFrame() const {
+    if (!_pendingDeletes.empty()) return true;
+    if (std::any_of(_tweens.begin(), _tweens.end(), [](const auto& tween) { return !tween->finished; })) {
+        return true;
+    }
+    for (const auto& chain : _routines) {
+        if (chain->finished || chain->stopped) continue;
+        switch (chain->wait) {
+            case Chain::Wait::Time:
+                break;
+            case Chain::Wait::External:
+                if (chain->condition && chain->condition()) return true;
+                break;
+            default:
+                return true;
+        }
+    }
+    return std::any_of(_behaviours.begin(), _behaviours.end(),
+                       [](const auto& behaviour) { return behaviour && behaviour->NeedsFrames(); });
+}
+
+std::optional<double> FrameLoop::TimeToNextTimedWait() const {
+    std::optional<double> next;
+    for (const auto& chain : _routines) {
+        if (chain->finished || chain->stopped || chain->wait != Chain::Wait::Time) continue;
+        const double left = std::max(0.0, chain->until - _time);
+        if (!next || left < *next) next = left;
+    }
+    return next;
+}
+
+void FrameLoop::AdvanceIdleTime(double seconds) {
+    if (_stepping) return;
+    _time += Clamp(seconds);
+}
+
+void FrameLoop::Wake() {
+    if (_stepping || !_wakeHandler) return;
+    Guard("wake", nullptr, [this] { _wakeHandler(); });
 }
 
 }  // namespace engine

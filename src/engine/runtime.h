@@ -1,15 +1,41 @@
 #pragma once
 
+#include "engine/event.h"
 #include "engine/frameloop.h"
 #include "engine/scene.h"
 
-#include <functional>
-#include <vector>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+struct QMetaObject;
 
 namespace engine {
 
-// Everything one run of the app shares: the frame loop and the screens. The app makes one; each test
-// makes its own. The newest live runtime is the current one.
+// The instances of the scene singletons of one run.
+class SingletonRegistry {
+public:
+    Behaviour* Find(const QMetaObject* type) const { return _instances.value(type).data(); }
+    void Set(const QMetaObject* type, Behaviour* instance) { _instances.insert(type, instance); }
+    // Guards the lookup and creation of an instance; all callers are on the main thread, so it never
+    // waits in practice.
+    std::recursive_mutex& Lock() { return _lock; }
+
+private:
+    QHash<const QMetaObject*, QPointer<Behaviour>> _instances;
+    std::recursive_mutex _lock;
+};
+
+// Everything one run of the app shares, owned in one place: the frame loop, the screens and the
+// singletons. The app makes one; each test makes its own. Every element and behaviour belongs to the
+// runtime of its screen.
+//
+// Runtime::Current() is the one engine global, for what the Parts reach without an owner (a singleton's
+// Instance, the error boundary of an event handler): the newest live runtime. Runtimes must end in the
+// reverse order of their making (asserted).
 class Runtime {
 public:
     Runtime();
@@ -20,23 +46,28 @@ public:
     static Runtime* Current();
 
     FrameLoop& Loop() { return _loop; }
-    SceneManager& Scenes() { return _scenes; }
+    SceneManager& Scenes() { return *_scenes; }
+    SingletonRegistry& Singletons() { return _singletons; }
 
     // Tells every behaviour about focus changes.
     void SetApplicationFocus(bool hasFocus);
-    // Starts quitting: every behaviour hears OnApplicationQuit.
+    // Starts quitting: from now on singletons are not made any more, and every behaviour hears
+    // OnApplicationQuit.
     void Quit();
     bool IsQuitting() const { return _quitting; }
 
-    // Per-run static state (such as the singletons' quit flags) resets itself through this.
-    static void AddResetHook(std::function<void()> hook);
+    // Raised (place, message) for every error the error boundary caught; the shell shows it.
+    Event<const QString&, const QString&> OnUnhandledError;
 
 private:
+    friend void ReportUnhandledError(const char*, const QObject*, const QString&);
     void ForEachBehaviour(const std::function<void(Behaviour*)>& visit);
 
     FrameLoop _loop;
-    SceneManager _scenes;
+    SingletonRegistry _singletons;
+    std::unique_ptr<SceneManager> _scenes;
     bool _quitting = false;
+    bool _reporting = false;
     Runtime* _previous = nullptr;
 };
 

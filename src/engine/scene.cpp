@@ -1,10 +1,15 @@
 #include "engine/scene.h"
 
+#include "engine/errorboundary.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
+
+#include <algorithm>
 
 namespace engine {
 
-Scene::Scene(const QString& name, QObject* parent) : QObject(parent), _name(name) {
+Scene::Scene(Runtime& runtime, const QString& name, QObject* parent)
+    : QObject(parent), _runtime(&runtime), _name(name) {
     setObjectName(name);
 }
 
@@ -30,56 +35,67 @@ void Scene::RemoveRoot(Element* root) {
     if (_roots.removeOne(root)) emit rootsChanged();
 }
 
-namespace {
-SceneManager*& CurrentManager() {
-    static SceneManager* current = nullptr;
-    return current;
-}
-}  // namespace
-
-SceneManager::SceneManager()
-    : _persistent(new Scene(QStringLiteral("DontDestroyOnLoad"), this)), _previous(CurrentManager()) {
-    CurrentManager() = this;
-}
+SceneManager::SceneManager(Runtime& runtime)
+    : _runtime(runtime), _persistent(new Scene(runtime, QStringLiteral("DontDestroyOnLoad"), this)) {}
 
 SceneManager::~SceneManager() {
-    if (CurrentManager() == this) CurrentManager() = _previous;
-    for (Scene* scene : std::as_const(_loaded)) delete scene;
-    _loaded.clear();
+    _model.Clear();
+    const QList<Scene*> loaded = std::exchange(_loaded, {});
+    for (Scene* scene : loaded) delete scene;
     delete std::exchange(_persistent, nullptr);
 }
 
-SceneManager* SceneManager::Current() {
-    return CurrentManager();
+void SceneManager::Register(const QString& name, ScreenInfo info) {
+    _screens.insert(name, std::move(info));
 }
 
-void SceneManager::Register(const QString& name, Builder builder) {
-    _builders.insert(name, std::move(builder));
-}
-
-Routine SceneManager::Load(QString name) {
+Routine<Scene*> SceneManager::Load(QString name) {
     co_await NextFrame();
-    const auto builder = _builders.constFind(name);
-    if (builder == _builders.constEnd()) {
+    if (!_screens.contains(name)) {
         Log::Error(QStringLiteral("Screen '%1' is not registered").arg(name));
-        co_return;
+        co_return nullptr;
     }
-    auto* scene = new Scene(name, this);
+    const ScreenInfo screen = _screens.value(name);
+    auto* scene = new Scene(_runtime, name, this);
+    scene->_source = screen.source;
+    scene->_sortOrder = screen.sortOrder;
+    // Listed while it is built, so that its own objects are found (singletons) from their hooks.
     _loaded.append(scene);
+    Behaviour* view = nullptr;
+    const bool built = Guard("building screen", scene, [&] { view = screen.build(*scene); });
+    if (!built) {
+        _loaded.removeOne(scene);
+        delete scene;
+        co_return nullptr;
+    }
+    scene->_view = view;
     if (!_active) SetActive(scene);
-    (*builder)(*scene);
+    // Drawn in sort order; among equals, in load order.
+    int row = 0;
+    while (row < _model.Count() &&
+           qobject_cast<Scene*>(_model.At(row))->GetSortOrder() <= scene->_sortOrder) {
+        ++row;
+    }
+    _model.Insert(row, scene);
     emit loadedChanged();
     emit screenLoaded(scene);
+    co_return scene;
 }
 
-Routine SceneManager::Unload(Scene* scene) {
+Routine<> SceneManager::Unload(Scene* scene) {
     QPointer<Scene> target(scene);
     co_await NextFrame();
     if (!target || !_loaded.contains(target.data())) co_return;
-    _loaded.removeOne(target.data());
-    if (_active == target) SetActive(_loaded.isEmpty() ? nullptr : _loaded.first());
+    Remove(target.data());
+}
+
+void SceneManager::Remove(Scene* scene) {
+    _loaded.removeOne(scene);
+    // QML lets go of the screen before its objects go.
+    _model.Remove(scene);
+    if (_active == scene) SetActive(_loaded.isEmpty() ? nullptr : _loaded.first());
     emit loadedChanged();
-    delete target.data();
+    delete scene;
 }
 
 Scene* SceneManager::FindLoaded(const QString& name) const {

@@ -6,8 +6,6 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 
-#include <QPointer>
-
 #include <mutex>
 
 namespace engine {
@@ -17,32 +15,41 @@ namespace engine {
 // named "T (Singleton)" that survives screen loads. Once the app has started quitting, Instance() returns
 // null (with a warning), so that objects destroyed during shutdown cannot make a fresh one.
 //
+// The instance and the quit flag belong to the running runtime (its singleton registry), so a new run
+// starts clean and a subclass may override any hook.
+//
 //   class GameManager : public engine::Singleton<GameManager> { Q_OBJECT ... };
 template <typename T>
 class Singleton : public Behaviour {
 public:
     static T* Instance() {
-        if (m_ShuttingDown) {
+        Runtime* runtime = Runtime::Current();
+        if (!runtime) return nullptr;
+        if (runtime->IsQuitting()) {
             Log::Warning(QStringLiteral("[Singleton] Instance '") + TypeName() +
                          QStringLiteral("' already destroyed. Returning null."));
             return nullptr;
         }
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        EnsureResetHook();
-        if (!m_Instance) {
-            SceneManager* scenes = SceneManager::Current();
-            if (!scenes) return nullptr;
-            m_Instance = scenes->FindObjectOfType<T>();
-            if (!m_Instance) {
+        SingletonRegistry& registry = runtime->Singletons();
+        std::lock_guard<std::recursive_mutex> lock(registry.Lock());
+        auto* instance = static_cast<T*>(registry.Find(&T::staticMetaObject));
+        if (!instance) {
+            SceneManager& scenes = runtime->Scenes();
+            instance = scenes.FindObjectOfType<T>();
+            if (!instance) {
                 Element* holder =
-                    Element::CreateRoot(TypeName() + QStringLiteral(" (Singleton)"), scenes->GetPersistent());
-                m_Instance = holder->AddComponent<T>();
+                    Element::CreateRoot(TypeName() + QStringLiteral(" (Singleton)"), scenes.GetPersistent());
+                instance = holder->AddComponent<T>();
             }
+            registry.Set(&T::staticMetaObject, instance);
         }
-        return m_Instance.data();
+        return instance;
     }
 
-    static bool IsShuttingDown() { return m_ShuttingDown; }
+    static bool IsShuttingDown() {
+        const Runtime* runtime = Runtime::Current();
+        return runtime && runtime->IsQuitting();
+    }
 
     // The type's own name, without namespaces.
     static QString TypeName() {
@@ -50,27 +57,8 @@ public:
         return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
     }
 
-    void OnApplicationQuit() override { m_ShuttingDown = true; }
-
 protected:
-    Singleton() { EnsureResetHook(); }
-
-private:
-    static void EnsureResetHook() {
-        static const bool registered = [] {
-            // A new run starts with no instance and the quit flag cleared.
-            Runtime::AddResetHook([] {
-                m_ShuttingDown = false;
-                m_Instance = nullptr;
-            });
-            return true;
-        }();
-        (void)registered;
-    }
-
-    static inline bool m_ShuttingDown = false;
-    static inline std::recursive_mutex m_Lock;
-    static inline QPointer<T> m_Instance;
+    Singleton() = default;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "shell/modalwindow.h"
 
 #include "engine/element.h"
+#include "engine/log.h"
 
 namespace shell {
 
@@ -43,15 +44,15 @@ void ModalWindow::Confirm() {
 }
 
 ModalDialogs::ModalDialogs(ModalWindow* window, engine::Element* dimmer) : _window(window), _dimmer(dimmer) {
-    _closeSubscription = _window->OnCloseRequested.Subscribe([this] { SetActive(false); });
-}
-
-ModalDialogs::~ModalDialogs() {
-    if (_window) _window->OnCloseRequested.Unsubscribe(_closeSubscription);
+    if (_window) _closeSubscription = _window->OnCloseRequested.Subscribe([this] { SetActive(false); });
 }
 
 bool ModalDialogs::Show(const QString& title, const QString& body, std::function<void()> action,
                         bool closeButton, const QString& confirmButtonText, int priority) {
+    if (!_window) {
+        engine::Log::Warning(QStringLiteral("Dialog '%1' dropped: no dialog window").arg(title), lcShell());
+        return false;
+    }
     if (_window->Priority() > priority) return false;
     SetActive(true);
     _window->Setup(title, body, std::move(action), closeButton, confirmButtonText, priority);
@@ -60,7 +61,7 @@ bool ModalDialogs::Show(const QString& title, const QString& body, std::function
 
 void ModalDialogs::SetActive(bool active) {
     if (_dimmer) _dimmer->SetActive(active);
-    _window->GetElement()->SetActive(active);
+    if (_window) _window->GetElement()->SetActive(active);
 }
 
 }  // namespace shell

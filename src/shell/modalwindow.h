@@ -65,8 +65,8 @@ private:
 // when a new one has a lower priority. The game manager owns one and routes its dialogs through it.
 class ModalDialogs {
 public:
+    // Either may go before this object; a dialog shown without its window is dropped.
     ModalDialogs(ModalWindow* window, engine::Element* dimmer);
-    ~ModalDialogs();
     ModalDialogs(const ModalDialogs&) = delete;
     ModalDialogs& operator=(const ModalDialogs&) = delete;
 
@@ -79,8 +79,8 @@ public:
 
 private:
     QPointer<ModalWindow> _window;
-    engine::Element* _dimmer;
-    engine::Event<>::Id _closeSubscription = 0;
+    QPointer<engine::Element> _dimmer;
+    engine::Subscription _closeSubscription;
 };
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "common/seededrandom.h"
 #include "common/utilities.h"
 #include "engine/clock.h"
+#include "scopedclock.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ TEST(GetSeededRandom, PinnedDates_MatchReferenceDraws) {
         const QDate date(reference.date.year, reference.date.month, reference.date.day);
         SCOPED_TRACE(testing::Message() << date.toString(Qt::ISODate).toStdString() << ", seed "
                                         << reference.seed << ", max " << reference.max);
-        engine::ScopedClock clock(date);
+        testsupport::ScopedClock clock(date);
         EXPECT_EQ(Utilities::GetSeededRandom(reference.seed, reference.max), reference.draw);
     }
 }
@@ -226,21 +227,21 @@ TEST(GetSeededRandom, PinnedDates_MatchReferenceDraws) {
 TEST(GetSeededRandom, SameLocalDate_GivesSameDrawAllDay) {
     int first = 0;
     {
-        engine::ScopedClock clock(QDate(2024, 1, 1), QTime(0, 0));
+        testsupport::ScopedClock clock(QDate(2024, 1, 1), QTime(0, 0));
         first = Utilities::GetSeededRandom(0, 100);
     }
-    engine::ScopedClock clock(QDate(2024, 1, 1), QTime(23, 59, 59, 999));
+    testsupport::ScopedClock clock(QDate(2024, 1, 1), QTime(23, 59, 59, 999));
     EXPECT_EQ(first, 52);
     EXPECT_EQ(Utilities::GetSeededRandom(0, 100), first);
 }
 
 TEST(GetSeededRandom, SeedCancellingTheDay_BehavesLikeSeedZero) {
-    engine::ScopedClock clock(QDate(2024, 1, 1));
+    testsupport::ScopedClock clock(QDate(2024, 1, 1));
     EXPECT_EQ(Utilities::GetSeededRandom(-19723, 100), SeededRandom(0).Next(100));
     EXPECT_EQ(Utilities::GetSeededRandom(-19723, 100), 72);
 }
 
 TEST(GetSeededRandom, RangeZero_GivesZero) {
-    engine::ScopedClock clock(QDate(2024, 1, 1));
+    testsupport::ScopedClock clock(QDate(2024, 1, 1));
     EXPECT_EQ(Utilities::GetSeededRandom(12345, 0), 0);
 }

@@ -1,5 +1,6 @@
 #include "common/stringextensions.h"
 #include "engine/log.h"
+#include "logcapture.h"
 
 #include <QFile>
 #include <QHash>
@@ -150,7 +151,7 @@ TEST(FoldToASCII, Length_ReadsOnlyThatManyUnits) {
 }
 
 TEST(FoldToASCII, LengthBeyondTheInput_FoldsTheWholeInputAndWarns) {
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_EQ(FoldToASCII(QStringLiteral("Beyonc\u00E9"), 50), QStringLiteral("Beyonce"));
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 1);
 }

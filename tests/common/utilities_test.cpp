@@ -1,5 +1,6 @@
 #include "common/utilities.h"
 #include "engine/clock.h"
+#include "scopedclock.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(Utilities, DaysSinceEpoch_CountsWholeDaysToTheLocalDate) {
         {QDate(2024, 1, 1), QTime(23, 59, 59), 19723}, {QDate(2024, 3, 1), QTime(12, 0), 19783},
     };
     for (const auto& c : cases) {
-        engine::ScopedClock clock(c.date, c.time);
+        testsupport::ScopedClock clock(c.date, c.time);
         EXPECT_EQ(Utilities::DaysSinceEpoch(), c.days) << c.date.toString(Qt::ISODate).toStdString();
     }
 }
@@ -84,7 +85,7 @@ TEST(Utilities, DaysSinceEpoch_ChangesAtLocalMidnight_InAnyTimeZone) {
     };
     for (const auto& c : cases) {
         ScopedLocalTimeZone zone(c.tz);
-        engine::ScopedClock clock(c.now);
+        testsupport::ScopedClock clock(c.now);
         EXPECT_EQ(Utilities::DaysSinceEpoch(), c.days)
             << c.tz << " " << c.now.toString(Qt::ISODateWithMs).toStdString() << " is local "
             << engine::Clock::Now().toString(Qt::ISODate).toStdString();

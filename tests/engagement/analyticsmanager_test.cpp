@@ -1,4 +1,6 @@
 #include "engagement/analyticsmanager.h"
+#include "logcapture.h"
+#include "scopedclock.h"
 
 #include "engine/clock.h"
 #include "engine/log.h"
@@ -33,7 +35,7 @@ protected:
     Analytics() { AnalyticsManager::Configure(&player, &service); }
     ~Analytics() override { AnalyticsManager::Configure(nullptr, nullptr); }
 
-    engine::ScopedClock clock{QDate(2025, 3, 7)};
+    testsupport::ScopedClock clock{QDate(2025, 3, 7)};
     QTemporaryDir dir;
     Saves::SaveHelper helper{dir.path()};
     Saves::PlayerSave player{helper, AnalyticsManager::SendEvent};
@@ -116,12 +118,12 @@ TEST_F(Analytics, EventIsStillSent_WhenTheDayCheckCannotWriteTheProfile) {
                                AnalyticsManager::SendEvent);
     AnalyticsManager::Configure(&fullDisk, &service);
     engine::Clock::Set(QDate(2025, 3, 8));
-    engine::LogCapture log;
+    testsupport::LogCapture log;
 
     AnalyticsManager::SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), true}});
 
     EXPECT_EQ(service.Names(), (QStringList{QStringLiteral("streakChange"), QStringLiteral("reviewResult")}));
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 1);
     EXPECT_EQ(fullDisk.Get().Today, Saves::LocalDateTime::Today());
 }
 

@@ -62,7 +62,7 @@ TEST_F(BehaviourTest, Destroy_HidesAndDestroysTheSubtree_AndFreesAtFrameEnd) {
 
 TEST_F(BehaviourTest, FreeingAScreen_RunsTheHooksOfItsBehaviours) {
     {
-        engine::Scene other(QStringLiteral("Other"));
+        engine::Scene other(runtime, QStringLiteral("Other"));
         Element::CreateRoot(QStringLiteral("x"), &other)->AddComponent<Recorder>(&journal);
         journal.clear();
     }

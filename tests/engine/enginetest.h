@@ -16,7 +16,7 @@ protected:
     // Outlives the screens, whose behaviours write into it while they are torn down.
     QStringList journal;
     engine::Runtime runtime;
-    engine::Scene testScreen{QStringLiteral("Test")};
+    engine::Scene testScreen{runtime, QStringLiteral("Test")};
 
     engine::Element* Root(const QString& name = QStringLiteral("root")) {
         return engine::Element::CreateRoot(name, &testScreen);

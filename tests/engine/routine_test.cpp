@@ -1,10 +1,14 @@
 #include "enginetest.h"
+#include "logcapture.h"
 
 #include "engine/frameloop.h"
 #include "engine/routine.h"
 
+#include <optional>
+#include <stdexcept>
+
 using engine::NextFrame;
-using engine::Routine;
+using Routine = engine::Routine<>;
 using engine::WaitSeconds;
 using engine::WaitUntil;
 
@@ -158,14 +162,204 @@ TEST_F(RoutineTest, ARoutineThatDestroysItsOwnHost_EndsThereWithoutCrashing) {
 }
 
 TEST_F(RoutineTest, InactiveHost_RefusesToStartARoutine) {
-    engine::LogCapture capture;
+    testsupport::LogCapture capture;
     QStringList log;
     auto* host = Root()->AddComponent<Host>();
     host->GetElement()->SetActive(false);
     auto handle = host->StartRoutine(Steps(&log));
     EXPECT_FALSE(handle.IsRunning());
     EXPECT_TRUE(log.isEmpty());
-    EXPECT_EQ(capture.Count(engine::LogLevel::Warning), 1);
+    EXPECT_EQ(capture.Count(testsupport::LogLevel::Warning), 1);
+}
+
+namespace {
+using engine::Completer;
+using engine::RoutineHandle;
+using engine::WaitFor;
+using engine::WaitForSignal;
+
+// Emits on demand, for the signal awaitable.
+class Sender : public QObject {
+    Q_OBJECT
+signals:
+    void done(int value);
+    void ping();
+};
+
+Routine Child(QStringList* log, std::function<void()> midway = {}) {
+    log->append(QStringLiteral("child"));
+    co_await NextFrame();
+    if (midway) midway();
+    log->append(QStringLiteral("child after midway"));
+    co_await NextFrame();
+    log->append(QStringLiteral("child end"));
+}
+
+Routine Parent(QStringList* log, std::function<void()> midway = {}) {
+    co_await Child(log, std::move(midway));
+    log->append(QStringLiteral("parent resumed"));
+}
+
+engine::Routine<int> Answer(int value) {
+    co_await NextFrame();
+    co_return value;
+}
+
+engine::Routine<int> Failing() {
+    co_await NextFrame();
+    throw std::runtime_error("no answer");
+}
+}  // namespace
+
+// A stop reaches the whole chain: neither the awaited child nor its parent runs again.
+TEST_F(RoutineTest, StoppingTheChainFromInsideTheChild_AbandonsTheParentToo) {
+    struct Case {
+        const char* name;
+        std::function<void(Host*, RoutineHandle*)> stop;
+    };
+    const Case cases[] = {
+        {"routine stopped", [](Host* h, RoutineHandle* r) { h->StopRoutine(*r); }},
+        {"host destroyed", [](Host* h, RoutineHandle*) { h->GetElement()->Destroy(); }},
+        {"host deactivated", [](Host* h, RoutineHandle*) { h->GetElement()->SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList log;
+        auto* host = Root()->AddComponent<Host>();
+        RoutineHandle handle;
+        handle = host->StartRoutine(Parent(&log, [&] { c.stop(host, &handle); }));
+        Frames(4);
+        EXPECT_EQ(log, (QStringList{"child", "child after midway"}));
+        EXPECT_FALSE(handle.IsRunning());
+        EXPECT_EQ(runtime.Loop().RunningRoutines(), 0);
+    }
+}
+
+TEST_F(RoutineTest, ARoutineAwaitingTheUnloadOfItsOwnScreen_IsAbandonedSafely) {
+    QStringList log;
+    runtime.Scenes().Register(
+        QStringLiteral("Game"), {[](engine::Scene& screen) -> engine::Behaviour* {
+            return engine::Element::CreateRoot(QStringLiteral("game"), &screen)->AddComponent<Host>();
+        }});
+    auto* loader = Root()->AddComponent<Host>();
+    loader->StartRoutine(runtime.Scenes().Load(QStringLiteral("Game")));
+    Frames(1);
+    engine::Scene* game = runtime.Scenes().FindLoaded(QStringLiteral("Game"));
+    ASSERT_NE(game, nullptr);
+    auto* gameHost = qobject_cast<Host*>(game->GetView());
+
+    auto back = [](engine::SceneManager* scenes, engine::Scene* own, QStringList* out) -> Routine {
+        out->append(QStringLiteral("leaving"));
+        co_await scenes->Unload(own);
+        out->append(QStringLiteral("after unload"));  // its host and frame are gone by now
+    };
+    gameHost->StartRoutine(back(&runtime.Scenes(), game, &log));
+    Frames(3);
+    EXPECT_EQ(log, QStringList{"leaving"});
+    EXPECT_EQ(runtime.Scenes().FindLoaded(QStringLiteral("Game")), nullptr);
+    EXPECT_EQ(runtime.Loop().RunningRoutines(), 0);
+}
+
+TEST_F(RoutineTest, RoutineOfT_YieldsItsValue_AndPassesItsExceptionToTheParent) {
+    QStringList log;
+    auto parent = [](QStringList* out) -> Routine {
+        const int a = co_await Answer(40);
+        const int b = co_await Answer(2);
+        out->append(QString::number(a + b));
+        try {
+            co_await Failing();
+        } catch (const std::runtime_error& error) {
+            out->append(QString::fromUtf8(error.what()));
+        }
+        co_await Failing();  // not caught: ends the routine through the error boundary
+        out->append(QStringLiteral("never"));
+    };
+    testsupport::LogCapture capture;
+    QStringList reported;
+    auto errors = runtime.OnUnhandledError.Subscribe([&](const QString& place, const QString& message) {
+        reported << place + QStringLiteral(": ") + message;
+    });
+    Root()->AddComponent<Host>()->StartRoutine(parent(&log));
+    Frames(5);
+    EXPECT_EQ(log, (QStringList{"42", "no answer"}));
+    EXPECT_EQ(reported, QStringList{"Host.routine: no answer"});
+    EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), 1);
+    EXPECT_EQ(runtime.Loop().RunningRoutines(), 0);
+}
+
+TEST_F(RoutineTest, WaitForSignal_YieldsTheArgument_OrNothingWhenTheSenderGoesFirst) {
+    auto sender = std::make_unique<Sender>();
+    QStringList log;
+    auto wait = [](Sender* from, QStringList* out) -> Routine {
+        const std::optional<int> value = co_await WaitForSignal(from, &Sender::done);
+        out->append(value ? QString::number(*value) : QStringLiteral("gone"));
+        const bool pinged = co_await WaitForSignal(from, &Sender::ping);
+        out->append(pinged ? QStringLiteral("ping") : QStringLiteral("no ping"));
+    };
+    Root()->AddComponent<Host>()->StartRoutine(wait(sender.get(), &log));
+    Frames(2);
+    EXPECT_TRUE(log.isEmpty());
+    emit sender->done(7);
+    emit sender->done(8);  // only the first one counts
+    Frames(1);
+    EXPECT_EQ(log, QStringList{"7"});
+    sender.reset();
+    Frames(1);
+    EXPECT_EQ(log, (QStringList{"7", "no ping"}));
+}
+
+TEST_F(RoutineTest, AbandoningAWait_AbortsWhatItWaitsFor_AndALateAnswerReachesNothing) {
+    std::optional<Completer<QString>> pending;
+    int aborted = 0;
+    QStringList log;
+    auto request = [&]() -> Routine {
+        const QString reply = co_await WaitFor<QString>([&](Completer<QString> done) {
+            done.OnAbandon([&] { ++aborted; });
+            pending = done;
+        });
+        log.append(reply);
+    };
+    auto* host = Root()->AddComponent<Host>();
+    auto handle = host->StartRoutine(request());
+    Frames(1);
+    host->StopRoutine(handle);
+    EXPECT_EQ(aborted, 1);
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(pending->IsAbandoned());
+    (*pending)(QStringLiteral("late"));
+    Frames(2);
+    EXPECT_TRUE(log.isEmpty());
+
+    // A stopped routine waiting on a signal holds no connection any more.
+    auto sender = std::make_unique<Sender>();
+    auto waitSignal = [](Sender* from, QStringList* out) -> Routine {
+        co_await WaitForSignal(from, &Sender::ping);
+        out->append(QStringLiteral("pinged"));
+    };
+    auto signalWait = host->StartRoutine(waitSignal(sender.get(), &log));
+    host->StopRoutine(signalWait);
+    emit sender->ping();
+    Frames(2);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_FALSE(QObject::disconnect(sender.get(), &Sender::ping, nullptr, nullptr));
+}
+
+TEST_F(RoutineTest, WaitFor_ResumesOnTheFrameAfterALaterAnswer_OrAtOnceForAnImmediateOne) {
+    std::optional<Completer<int>> pending;
+    QStringList log;
+    auto body = [&]() -> Routine {
+        const int now = co_await WaitFor<int>([](Completer<int> done) { done(1); });
+        log.append(QString::number(now));
+        const int later = co_await WaitFor<int>([&](Completer<int> done) { pending = done; });
+        log.append(QString::number(later));
+    };
+    Root()->AddComponent<Host>()->StartRoutine(body());
+    EXPECT_EQ(log, QStringList{"1"});
+    Frames(3);
+    (*pending)(2);
+    EXPECT_EQ(log, QStringList{"1"});
+    Frames(1);
+    EXPECT_EQ(log, (QStringList{"1", "2"}));
 }
 
 #include "routine_test.moc"

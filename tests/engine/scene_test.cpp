@@ -1,8 +1,9 @@
 #include "enginetest.h"
+#include "logcapture.h"
 
 #include "engine/scene.h"
 
-using engine::Routine;
+using Routine = engine::Routine<>;
 using engine::Scene;
 using engine::SceneManager;
 
@@ -25,11 +26,12 @@ protected:
         driver = engine::Element::CreateRoot(QStringLiteral("driver"), scenes.GetPersistent())
                      ->AddComponent<Driver>();
         for (const char* name : {"Core", "MainMenu", "Game"}) {
-            scenes.Register(QString::fromLatin1(name), [this](Scene& screen) {
-                ++builds;
-                engine::Element::CreateRoot(screen.GetName() + QStringLiteral(" root"), &screen)
-                    ->AddComponent<Marker>();
-            });
+            scenes.Register(QString::fromLatin1(name), {[this](Scene& screen) -> engine::Behaviour* {
+                                ++builds;
+                                return engine::Element::CreateRoot(screen.GetName() + QStringLiteral(" root"),
+                                                                   &screen)
+                                    ->AddComponent<Marker>();
+                            }});
         }
     }
 
@@ -80,11 +82,11 @@ TEST_F(SceneManagerTest, ARoutineCanAwaitLoadsInSequence) {
 }
 
 TEST_F(SceneManagerTest, UnknownScreen_LogsAnErrorAndLoadsNothing) {
-    engine::LogCapture capture;
+    testsupport::LogCapture capture;
     driver->StartRoutine(scenes.Load(QStringLiteral("Nowhere")));
     Frames(1);
     EXPECT_TRUE(scenes.GetLoaded().isEmpty());
-    EXPECT_EQ(capture.Count(engine::LogLevel::Error), 1);
+    EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), 1);
 }
 
 TEST_F(SceneManagerTest, FindObjectOfType_LooksAtActiveObjectsOfLoadedScreens) {

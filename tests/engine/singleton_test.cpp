@@ -1,4 +1,5 @@
 #include "enginetest.h"
+#include "logcapture.h"
 
 #include "engine/singleton.h"
 
@@ -23,10 +24,13 @@ TEST_F(SingletonTest, NoObject_CreatesOneNamedAfterTheType_ThatSurvivesScreenLoa
 
 TEST_F(SingletonTest, ObjectInALoadedScreen_IsFound_AndReplacedWhenTheScreenGoesAway) {
     int generation = 0;
-    runtime.Scenes().Register(QStringLiteral("Game"), [&](engine::Scene& screen) {
-        engine::Element::CreateRoot(QStringLiteral("controller"), &screen)->AddComponent<Manager>()->value =
-            ++generation;
-    });
+    runtime.Scenes().Register(
+        QStringLiteral("Game"), {[&](engine::Scene& screen) -> engine::Behaviour* {
+            auto* manager =
+                engine::Element::CreateRoot(QStringLiteral("controller"), &screen)->AddComponent<Manager>();
+            manager->value = ++generation;
+            return manager;
+        }});
     auto* driver = engine::Element::CreateRoot(QStringLiteral("d"), runtime.Scenes().GetPersistent())
                        ->AddComponent<engine::Behaviour>();
     driver->StartRoutine(runtime.Scenes().Load(QStringLiteral("Game")));
@@ -43,10 +47,10 @@ TEST_F(SingletonTest, ObjectInALoadedScreen_IsFound_AndReplacedWhenTheScreenGoes
 TEST_F(SingletonTest, AfterQuitting_ReturnsNullWithAWarning) {
     Manager::Instance();
     runtime.Quit();
-    engine::LogCapture capture;
+    testsupport::LogCapture capture;
     EXPECT_EQ(Manager::Instance(), nullptr);
     EXPECT_TRUE(capture.Contains(
-        engine::LogLevel::Warning,
+        testsupport::LogLevel::Warning,
         QStringLiteral("[Singleton] Instance 'Manager' already destroyed. Returning null.")));
 }
 
@@ -54,6 +58,25 @@ TEST_F(SingletonTest, ANewRun_StartsWithTheQuitFlagCleared) {
     // The previous test quit its runtime; this fixture's runtime is new.
     EXPECT_FALSE(Manager::IsShuttingDown());
     EXPECT_NE(Manager::Instance(), nullptr);
+}
+
+namespace tunefoxtest {
+// Overrides the quit hook without calling any base: the quit guard must not depend on it.
+class QuitListener : public engine::Singleton<QuitListener> {
+    Q_OBJECT
+public:
+    int quits = 0;
+    void OnApplicationQuit() override { ++quits; }
+};
+}  // namespace tunefoxtest
+
+TEST_F(SingletonTest, ASubclassOverridingTheQuitHook_StillGetsNullAfterQuitting) {
+    auto* listener = tunefoxtest::QuitListener::Instance();
+    ASSERT_NE(listener, nullptr);
+    runtime.Quit();
+    EXPECT_EQ(listener->quits, 1);
+    EXPECT_TRUE(tunefoxtest::QuitListener::IsShuttingDown());
+    EXPECT_EQ(tunefoxtest::QuitListener::Instance(), nullptr);
 }
 
 #include "singleton_test.moc"

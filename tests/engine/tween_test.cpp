@@ -39,28 +39,28 @@ TEST_F(TweenTest, ANewTweenOnTheSameValue_DoesNotStopTheRunningOne) {
     Element* element = Root();
     QStringList done;
     const TweenOptions linear{.easing = QEasingCurve(QEasingCurve::Linear)};
-    element->TweenAnchoredPosition({100, 0}, 1.0, {linear.easing, [&] { done << QStringLiteral("first"); }});
-    Frames(1, 0.5);
-    element->TweenAnchoredPosition({-100, 0}, 1.0,
+    element->TweenAnchoredPosition({100, 0}, 0.5, {linear.easing, [&] { done << QStringLiteral("first"); }});
+    Frames(1, 0.25);
+    element->TweenAnchoredPosition({-100, 0}, 0.5,
                                    {linear.easing, [&] { done << QStringLiteral("second"); }});
     EXPECT_EQ(runtime.Loop().RunningTweens(), 2);
-    Frames(1, 0.5);
+    Frames(1, 0.25);
     // Both ran this frame, the newer one last: it moved from 50 halfway to -100.
     EXPECT_EQ(done, QStringList{"first"});
     EXPECT_DOUBLE_EQ(element->GetAnchoredPosition().x(), -25.0);
-    Frames(1, 0.5);
+    Frames(1, 0.25);
     EXPECT_EQ(done, (QStringList{"first", "second"}));
 }
 
 TEST_F(TweenTest, CompletionStep_CanChainTheNextTween) {
     Element* element = Root();
     const QEasingCurve linear(QEasingCurve::Linear);
-    element->TweenScaleX(2.0, 0.5, {linear, [element, linear] {
-                                        element->TweenScaleX(1.0, 0.5, {linear, {}});
-                                    }});
-    Frames(1, 0.5);
+    element->TweenScaleX(2.0, 0.25, {linear, [element, linear] {
+                                         element->TweenScaleX(1.0, 0.25, {linear, {}});
+                                     }});
+    Frames(1, 0.25);
     EXPECT_FLOAT_EQ(element->GetScale().x(), 2.0f);
-    Frames(1, 0.5);
+    Frames(1, 0.25);
     EXPECT_FLOAT_EQ(element->GetScale().x(), 1.0f);
     EXPECT_EQ(runtime.Loop().RunningTweens(), 0);
 }

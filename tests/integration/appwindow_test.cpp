@@ -1,4 +1,5 @@
 #include "app/appshell.h"
+#include "app/corescreen.h"
 #include "engine/runtime.h"
 #include "qmlwarnings.h"
 #include "shell/modalwindow.h"
@@ -11,6 +12,8 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
@@ -25,8 +28,14 @@ QQuickItem* FindByText(QQuickItem* item, const QString& text) {
     }
     return nullptr;
 }
+
+void Click(QQuickWindow* window, QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
 }  // namespace
 
+// The app's window as main() makes it, driven by its own frames.
 class AppWindowTest : public ::testing::Test {
 protected:
     testsupport::QmlWarnings warnings;
@@ -37,28 +46,37 @@ protected:
 
     void SetUp() override {
         shell.Start();
-        runtime.Loop().Step(1.0 / 60);
-        ASSERT_TRUE(shell.IsCoreLoaded());
-
         qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
         qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
         ASSERT_FALSE(qml.rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow*>(qml.rootObjects().first());
         ASSERT_NE(window, nullptr);
+        shell.Attach(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell.Core() != nullptr; }, 5000));
+        QTest::qWait(50);
+    }
+
+    // Frames the loop gets while the app is left alone for `ms`.
+    quint64 FramesDuring(int ms) {
+        const quint64 before = shell.Driver().Frames();
+        QTest::qWait(ms);
+        return shell.Driver().Frames() - before;
     }
 };
 
-TEST_F(AppWindowTest, MainWindow_LoadsWithoutWarnings_OnTheCoreScreen) {
-    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
+TEST_F(AppWindowTest, MainWindow_LoadsTheCoreScreenFromItsModel_WithoutWarnings) {
+    EXPECT_EQ(shell.Screens()->Count(), 1);
     EXPECT_NE(FindByText(window->contentItem(), QStringLiteral("Tunefox")), nullptr);
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
     window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-core.png")));
 }
 
 TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
-    shell::ModalDialogs dialogs(shell.GetModalWindow(), shell.Dimmer());
+    app::CoreScreen* core = shell.Core();
     int tries = 0;
-    dialogs.Show(
+    core->Dialogs().Show(
         QStringLiteral("No Internet Connection"),
         QStringLiteral("Looks like there is an issue with your internet connection"), [&] { ++tries; }, false,
         QStringLiteral("Try Again"), 0);
@@ -68,9 +86,75 @@ TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
     QQuickItem* button = FindByText(window->contentItem(), QStringLiteral("Try Again"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(FindByText(window->contentItem(), QStringLiteral("Close")), nullptr);
-    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    Click(window, button);
     EXPECT_EQ(tries, 1);
-    EXPECT_EQ(shell.GetModalWindow()->Priority(), -1);
+    EXPECT_EQ(core->GetModalWindow()->Priority(), -1);
     EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
+}
+
+// A full disk at a button's save must not end the app: the error reaches the player as a dialog.
+TEST_F(AppWindowTest, AThrowingClickHandler_ShowsTheErrorDialog_AndTheAppGoesOn) {
+    app::CoreScreen* core = shell.Core();
+    core->Dialogs().Show(
+        QStringLiteral("Your Game"), QStringLiteral("Keep your progress?"),
+        [] { throw std::runtime_error("Could not write Player.json: No space left on device"); }, false,
+        QStringLiteral("Save now"), 0);
+    QTest::qWait(50);
+    QQuickItem* save = FindByText(window->contentItem(), QStringLiteral("Save now"));
+    ASSERT_NE(save, nullptr);
+    Click(window, save);
+    QTest::qWait(50);
+    EXPECT_EQ(core->GetModalWindow()->TitleText()->GetText(), app::CoreScreen::ERROR_TITLE);
+    EXPECT_NE(FindByText(window->contentItem(), app::CoreScreen::ERROR_TITLE), nullptr);
+    window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-error.png")));
+    EXPECT_EQ(warnings.Lines(),
+              QStringList{
+                  "Unhandled error in event handler: Could not write Player.json: No space left on device"});
+}
+
+TEST_F(AppWindowTest, AScreenLoadedAndUnloaded_GetsItsQmlAndLosesItAgain) {
+    runtime.Scenes().Register(QStringLiteral("Extra"),
+                              {[](engine::Scene& screen) -> engine::Behaviour* {
+                                   auto* root = engine::Element::CreateRoot(QStringLiteral("extra"), &screen);
+                                   return root->AddComponent<engine::Behaviour>();
+                               },
+                               QUrl::fromLocalFile(QStringLiteral(TUNEFOX_EXTRA_SCREEN_QML)), 10});
+    engine::Scene* extra = nullptr;
+    // Named: a coroutine lambda's captures live in the lambda, not in the routine's frame.
+    auto load = [&]() -> engine::Routine<> {
+        extra = co_await runtime.Scenes().Load(QStringLiteral("Extra"));
+    };
+    runtime.Loop().Start(load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extra != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return FindByText(window->contentItem(), QStringLiteral("Extra screen")) != nullptr; }, 5000));
+    EXPECT_EQ(shell.Screens()->Count(), 2);
+
+    runtime.Loop().Start(runtime.Scenes().Unload(extra));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return FindByText(window->contentItem(), QStringLiteral("Extra screen")) == nullptr; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(shell.Screens()->Count(), 1);
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
+}
+
+// Idle costs no frames: the loop asks for one only while something moves.
+TEST_F(AppWindowTest, IdleApp_AsksForNoFrames_UntilSomethingMoves) {
+    EXPECT_LE(FramesDuring(500), 2u);
+
+    engine::Element* dimmer = shell.Core()->Dimmer();
+    dimmer->TweenAlpha(0.5, 0.3);
+    EXPECT_GE(FramesDuring(400), 5u);
+    EXPECT_DOUBLE_EQ(dimmer->GetAlpha(), 0.5);
+    EXPECT_LE(FramesDuring(500), 2u);
+
+    // A timed wait sleeps on a timer and still ends on time.
+    bool waited = false;
+    runtime.Loop().Start([](bool* flag) -> engine::Routine<> {
+        co_await engine::WaitSeconds(0.3);
+        *flag = true;
+    }(&waited));
+    EXPECT_LE(FramesDuring(200), 2u);
+    EXPECT_FALSE(waited);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waited; }, 2000));
 }

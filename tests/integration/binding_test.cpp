@@ -21,7 +21,7 @@ class BindingTest : public ::testing::Test {
 protected:
     testsupport::QmlWarnings warnings;
     engine::Runtime runtime;
-    engine::Scene scene{QStringLiteral("Binding")};
+    engine::Scene scene{runtime, QStringLiteral("Binding")};
     Element* root = Element::CreateRoot(QStringLiteral("root"), &scene);
     engine::ui::Image* image =
         Element::Create(QStringLiteral("image"), root)->AddComponent<engine::ui::Image>();
@@ -75,7 +75,7 @@ TEST_F(BindingTest, RenderedScene_ShowsTheModelsValues_AndFollowsTheirChanges) {
 
 TEST_F(BindingTest, ClickOnTheRenderedButton_RaisesTheModelsClickEvent) {
     int clicks = 0;
-    button->OnClicked.Subscribe([&] { ++clicks; });
+    auto subscription = button->OnClicked.Subscribe([&] { ++clicks; });
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(215, 120));
     EXPECT_EQ(clicks, 1);
 

@@ -1,4 +1,6 @@
+#include "logcapture.h"
 #include "platform/analyticsservice.h"
+#include "scopedclock.h"
 
 #include "engine/clock.h"
 #include "engine/log.h"
@@ -76,7 +78,7 @@ class DesktopAnalytics : public ::testing::Test {
 protected:
     QString EventsFile() const { return dir.path() + QStringLiteral("/AnalyticsEvents.jsonl"); }
 
-    engine::ScopedClock clock{QDate(2025, 3, 7), QTime(12, 30, 15, 250)};
+    testsupport::ScopedClock clock{QDate(2025, 3, 7), QTime(12, 30, 15, 250)};
     QTemporaryDir dir;
 };
 
@@ -118,12 +120,12 @@ TEST_F(DesktopAnalytics, Flush_PostsCollectedEvents_KeepsThemAfterAFailedPost_An
     LoopbackCollector collector({503, 200});
     QNetworkAccessManager network;
     auto service = CreateAnalyticsService(dir.path(), collector.Url(), &network);
-    engine::LogCapture log;
+    testsupport::LogCapture log;
 
     service->RecordEvent(QStringLiteral("favouriteAdded"), ADDED);
     service->Flush();
     ASSERT_TRUE(QTest::qWaitFor([&] { return collector.bodies.size() == 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Count(engine::LogLevel::Warning) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Count(testsupport::LogLevel::Warning) == 1; }, 5000));
     EXPECT_FALSE(log.Lines().back().text.contains(QStringLiteral("127.0.0.1")))
         << "the address may carry a key";
     service->RecordEvent(QStringLiteral("seenHowToPlay"), {});

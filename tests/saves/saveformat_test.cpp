@@ -1,3 +1,4 @@
+#include "logcapture.h"
 #include "savetest.h"
 
 #include "engine/log.h"
@@ -256,7 +257,7 @@ TEST_F(SaveFormat, DamagedFiles_YieldFreshRecords_Silently) {
         R"({"Today":"2025-03-07T00:00:00.000","RecordData":{"Results":[1,null]}})",
         "{\"Today\":\"2025-03-07T00:00:00.000\",\"Games\":{\"pl.\xC3\x28\":{}}}",
     };
-    engine::LogCapture log;
+    testsupport::LogCapture log;
     for (const auto& file : damaged) {
         WriteFile(PlayerSave::FILENAME, file);
         WriteFile(DailyProgressSave::FILENAME, file);

@@ -4,6 +4,7 @@
 #include "platform/analyticsservice.h"
 #include "saves/eventsender.h"
 #include "saves/savehelper.h"
+#include "scopedclock.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ protected:
     std::vector<Event> events;
 
 private:
-    std::optional<engine::ScopedClock> _clock;
+    std::optional<testsupport::ScopedClock> _clock;
 };
 
 inline Saves::LocalDateTime Midnight(int year, int month, int day) {

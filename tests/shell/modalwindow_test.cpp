@@ -14,7 +14,7 @@ using shell::ModalWindow;
 class ModalWindowTest : public ::testing::Test {
 protected:
     engine::Runtime runtime;
-    engine::Scene core{QStringLiteral("Core")};
+    engine::Scene core{runtime, QStringLiteral("Core")};
     Element* dimmer = Element::CreateRoot(QStringLiteral("Dimmer"), &core);
     ModalWindow* window = MakeWindow();
     ModalDialogs dialogs{window, dimmer};

@@ -1,6 +1,7 @@
 #include "engine/ui/components.h"
 
 #include "engine/element.h"
+#include "engine/errorboundary.h"
 
 namespace engine::ui {
 
@@ -40,18 +41,24 @@ void Button::SetInteractable(bool interactable) {
     emit interactableChanged();
 }
 
-void Button::click() {
+void Button::click() noexcept {
+    AssertMainThread();
     if (!_interactable || !IsVisible()) return;
-    OnClicked.Raise();
+    Guard("click", this, [this] { OnClicked.Raise(); });
 }
 
 ToggleGroup::~ToggleGroup() {
     for (Toggle* toggle : std::as_const(_toggles)) toggle->_group = nullptr;
 }
 
-void ToggleGroup::NotifyOn(Toggle* toggle) {
+void ToggleGroup::NotifyOn(Toggle* toggle, bool notify) {
     for (Toggle* other : std::as_const(_toggles)) {
-        if (other != toggle && other->IsOn()) other->SetIsOn(false);
+        if (other == toggle || !other->IsOn()) continue;
+        if (notify) {
+            other->SetIsOn(false);
+        } else {
+            other->SetIsOnWithoutNotify(false);
+        }
     }
 }
 
@@ -60,19 +67,18 @@ Toggle::~Toggle() {
 }
 
 void Toggle::SetIsOn(bool on) {
-    Apply(on, true);
+    if (_isOn == on) return;
+    _isOn = on;
+    if (on && _group) _group->NotifyOn(this, !OnValueChanged.IsSilent());
+    emit isOnChanged(on);
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) {
-    Apply(on, false);
+    OnValueChanged.Silently([&] { SetIsOn(on); });
 }
 
-void Toggle::Apply(bool on, bool notify) {
-    if (_isOn == on) return;
-    _isOn = on;
-    if (on && _group) _group->NotifyOn(this);
-    emit isOnChanged();
-    if (notify) OnValueChanged.Raise(on);
+void Toggle::SetIsOnFromQml(bool on) noexcept {
+    Guard("toggle", this, [&] { SetIsOn(on); });
 }
 
 void Toggle::SetInteractable(bool interactable) {
@@ -87,22 +93,36 @@ void Toggle::SetGroup(ToggleGroup* group) {
     _group = group;
     if (_group) {
         _group->_toggles.append(this);
-        if (_isOn) _group->NotifyOn(this);
+        if (_isOn) _group->NotifyOn(this, true);
     }
 }
 
-void Toggle::click() {
+void Toggle::click() noexcept {
+    AssertMainThread();
     if (!_interactable || !IsVisible()) return;
     // A group toggle that is on stays on unless the group allows none.
     if (_isOn && _group && !_group->allowSwitchOff) return;
-    SetIsOn(!_isOn);
+    Guard("toggle", this, [this] { SetIsOn(!_isOn); });
 }
 
 void InputField::SetText(const QString& text) {
     if (_text == text) return;
     _text = text;
-    emit textChanged();
-    OnValueChanged.Raise(_text);
+    emit textChanged(_text);
+}
+
+void InputField::SetTextWithoutNotify(const QString& text) {
+    OnValueChanged.Silently([&] { SetText(text); });
+}
+
+void InputField::SetTextFromQml(const QString& text) noexcept {
+    AssertMainThread();
+    Guard("text change", this, [&] { SetText(text); });
+}
+
+void InputField::submit() noexcept {
+    AssertMainThread();
+    Guard("submit", this, [this] { OnSubmit.Raise(_text); });
 }
 
 void InputField::SetInteractable(bool interactable) {

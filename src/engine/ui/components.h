@@ -72,7 +72,7 @@ public:
     void SetInteractable(bool interactable);
 
     // QML forwards presses here; nothing happens while the button is hidden or not interactable.
-    Q_INVOKABLE void click();
+    Q_INVOKABLE void click() noexcept;
 
     Event<> OnClicked;
 
@@ -97,7 +97,7 @@ public:
 
 private:
     friend class Toggle;
-    void NotifyOn(Toggle* toggle);
+    void NotifyOn(Toggle* toggle, bool notify);
     QList<Toggle*> _toggles;
 };
 
@@ -105,32 +105,33 @@ class Toggle : public Component {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Added to elements from C++")
-    Q_PROPERTY(bool isOn READ IsOn WRITE SetIsOn NOTIFY isOnChanged)
+    Q_PROPERTY(bool isOn READ IsOn WRITE SetIsOnFromQml NOTIFY isOnChanged)
     Q_PROPERTY(bool interactable READ IsInteractable WRITE SetInteractable NOTIFY interactableChanged)
 
 public:
     ~Toggle() override;
     bool IsOn() const { return _isOn; }
-    // Raises OnValueChanged on a change, whether set by code or by the player.
+    // Listeners hear a change whether set by code or by the player.
     void SetIsOn(bool on);
-    // Sets the state without raising OnValueChanged.
+    // Sets the state without telling the listeners (QML still redraws).
     void SetIsOnWithoutNotify(bool on);
     bool IsInteractable() const { return _interactable; }
     void SetInteractable(bool interactable);
     void SetGroup(ToggleGroup* group);
 
     // A press from QML.
-    Q_INVOKABLE void click();
+    Q_INVOKABLE void click() noexcept;
 
-    Event<bool> OnValueChanged;
+    // Listeners of isOnChanged.
+    SignalEvent<Toggle, bool> OnValueChanged{this, &Toggle::isOnChanged};
 
 signals:
-    void isOnChanged();
+    void isOnChanged(bool isOn);
     void interactableChanged();
 
 private:
     friend class ToggleGroup;
-    void Apply(bool on, bool notify);
+    void SetIsOnFromQml(bool on) noexcept;
     bool _isOn = false;
     bool _interactable = true;
     ToggleGroup* _group = nullptr;
@@ -140,26 +141,31 @@ class InputField : public Component {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Added to elements from C++")
-    Q_PROPERTY(QString text READ GetText WRITE SetText NOTIFY textChanged)
+    Q_PROPERTY(QString text READ GetText WRITE SetTextFromQml NOTIFY textChanged)
     Q_PROPERTY(bool interactable READ IsInteractable WRITE SetInteractable NOTIFY interactableChanged)
 
 public:
     QString GetText() const { return _text; }
-    // Typed or set by code, a change raises OnValueChanged.
+    // Typed or set by code, listeners hear the change.
     void SetText(const QString& text);
+    void SetTextWithoutNotify(const QString& text);
     bool IsInteractable() const { return _interactable; }
     void SetInteractable(bool interactable);
 
-    Event<const QString&> OnValueChanged;
+    // Listeners of textChanged.
+    SignalEvent<InputField, const QString&> OnValueChanged{this, &InputField::textChanged};
     Event<const QString&> OnSubmit;
 
-    Q_INVOKABLE void submit() { OnSubmit.Raise(_text); }
+    // QML forwards the submit key here.
+    Q_INVOKABLE void submit() noexcept;
 
 signals:
-    void textChanged();
+    void textChanged(const QString& text);
     void interactableChanged();
 
 private:
+    void SetTextFromQml(const QString& text) noexcept;
+
     QString _text;
     bool _interactable = true;
 };
