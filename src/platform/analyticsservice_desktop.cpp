@@ -86,19 +86,36 @@ public:
 
     void OptOut() override {
         if (_optedOut) return;
+        StoreOptOutMarker();
+        // Only now: a failed attempt leaves the service collecting, so the player can be asked again.
         _optedOut = true;
         _pending.clear();
-        QDir().mkpath(_dataFolder);
-        QFile marker(_dataFolder + OPT_OUT_FILE);
-        if (!marker.open(QIODevice::WriteOnly) || !marker.flush()) {
-            throw ConsentCheckError("Could not store the analytics opt-out: " +
-                                    marker.errorString().toStdString());
-        }
     }
 
     bool IsOptedOut() const override { return _optedOut; }
 
 private:
+    // The marker's presence is the opt-out; it stays empty.
+    void StoreOptOutMarker() {
+        if (!QDir().mkpath(_dataFolder)) {
+            throw ConsentCheckError(
+                "Could not store the analytics opt-out: the data folder could not be created");
+        }
+        QFile marker(_dataFolder + OPT_OUT_FILE);
+        if (!marker.open(QIODevice::WriteOnly)) {
+            throw ConsentCheckError("Could not store the analytics opt-out: " +
+                                    marker.errorString().toStdString());
+        }
+        const bool flushed = marker.flush();
+        marker.close();
+        if (!flushed || marker.error() != QFileDevice::NoError) {
+            const std::string cause = marker.errorString().toStdString();
+            // A marker that may not be on disk must not opt out the next run while this one collects.
+            marker.remove();
+            throw ConsentCheckError("Could not store the analytics opt-out: " + cause);
+        }
+    }
+
     bool Uploads() const { return _network && _collector.isValid() && !_collector.isEmpty(); }
 
     void Append(const Json& event) {

@@ -32,15 +32,14 @@ public:
 
 class Analytics : public ::testing::Test {
 protected:
-    Analytics() { AnalyticsManager::Configure(&player, &service); }
-    ~Analytics() override { AnalyticsManager::Configure(nullptr, nullptr); }
-
     testsupport::ScopedClock clock{QDate(2025, 3, 7)};
     QTemporaryDir dir;
     Saves::SaveHelper helper{dir.path()};
     Saves::PlayerSave player{helper, AnalyticsManager::SendEvent};
     Saves::FavouritesSave favourites{helper, AnalyticsManager::SendEvent};
     mocks::RecordingAnalyticsService service;
+    // Declared last, so it goes before the player and the service.
+    AnalyticsManager::Connection connection = AnalyticsManager::Connect(player, service);
 };
 
 TEST_F(Analytics, EveryEventOfTheCatalogue_ReachesTheServiceWithTheGameCounters_AndIsFlushed) {
@@ -116,7 +115,7 @@ TEST_F(Analytics, FirstEventOfANewDay_IsPrecededByTheBrokenStreak) {
 TEST_F(Analytics, EventIsStillSent_WhenTheDayCheckCannotWriteTheProfile) {
     Saves::PlayerSave fullDisk(Saves::SaveHelper(dir.path(), std::make_shared<FullDisk>()),
                                AnalyticsManager::SendEvent);
-    AnalyticsManager::Configure(&fullDisk, &service);
+    const auto fullDiskConnection = AnalyticsManager::Connect(fullDisk, service);
     engine::Clock::Set(QDate(2025, 3, 8));
     testsupport::LogCapture log;
 
@@ -127,10 +126,50 @@ TEST_F(Analytics, EventIsStillSent_WhenTheDayCheckCannotWriteTheProfile) {
     EXPECT_EQ(fullDisk.Get().Today, Saves::LocalDateTime::Today());
 }
 
-TEST_F(Analytics, WithoutAServiceConfigured_EventsAreDropped) {
-    AnalyticsManager::Configure(nullptr, nullptr);
+TEST_F(Analytics, AMovedConnection_CarriesEvents_UntilItsLastHolderGoes) {
+    {
+        auto held = std::move(connection);
+        AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
+        connection = std::move(held);
+    }
     AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
-    player.UpdateSeenHowToPlay();
+    EXPECT_EQ(service.events.size(), 2u) << "the moved-from holder went, not the connection";
+
+    { const auto last = std::move(connection); }
+    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
+    EXPECT_EQ(service.events.size(), 2u);
+}
+
+TEST_F(Analytics, AReplacedConnection_GoingAway_LeavesTheNewerOneConnected) {
+    mocks::RecordingAnalyticsService newer;
+    auto replacing = AnalyticsManager::Connect(player, newer);
+    connection = std::move(replacing);
+
+    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
+
     EXPECT_TRUE(service.events.empty());
-    EXPECT_TRUE(player.Get().SeenHowToPlay);
+    EXPECT_EQ(newer.Names(), QStringList{QStringLiteral("reviewResult")});
+}
+
+TEST(AnalyticsConnection, OnceItIsGone_EventsReachNothing_EvenWhenThePlayerAndTheServiceAreGone) {
+    engine::ScopedClock clock{QDate(2025, 3, 7)};
+    QTemporaryDir dir;
+    Saves::SaveHelper helper{dir.path()};
+    auto player = std::make_unique<Saves::PlayerSave>(helper, AnalyticsManager::SendEvent);
+    auto service = std::make_unique<mocks::RecordingAnalyticsService>();
+    {
+        const auto connection = AnalyticsManager::Connect(*player, *service);
+        AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
+        ASSERT_EQ(service->Names(), QStringList{QStringLiteral("reviewResult")});
+    }
+    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
+    player->UpdateSeenHowToPlay();
+    EXPECT_EQ(service->events.size(), 1u);
+    EXPECT_TRUE(player->Get().SeenHowToPlay) << "the store keeps its change, only the event is dropped";
+
+    player.reset();
+    service.reset();
+    // A new day would make a dangling player write its profile; AddressSanitizer reports any touch.
+    engine::Clock::Set(QDate(2025, 3, 8));
+    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
 }

@@ -110,10 +110,30 @@ TEST_F(DesktopAnalytics, OptOut_StopsRecording_AndLastsAfterARestart) {
     EXPECT_EQ(Lines(EventsFile()).size(), 1);
 }
 
-TEST_F(DesktopAnalytics, OptOut_ThatCannotBeStored_FailsWithAConsentCheckError) {
-    auto service = CreateAnalyticsService(QStringLiteral("/proc/no-such-folder"));
+TEST_F(DesktopAnalytics, OptOut_ThatCannotBeStored_Fails_LeavesCollectingOn_AndCanBeRetried) {
+    // A regular file where the data folder should be: the folder cannot be made, even as root.
+    const QString folder = dir.path() + QStringLiteral("/data");
+    QFile obstacle(folder);
+    ASSERT_TRUE(obstacle.open(QIODevice::WriteOnly));
+    obstacle.close();
+    LoopbackCollector collector({});
+    QNetworkAccessManager network;
+    auto service = CreateAnalyticsService(folder, collector.Url(), &network);
+
+    service->RecordEvent(QStringLiteral("favouriteAdded"), ADDED);
     EXPECT_THROW(service->OptOut(), ConsentCheckError);
-    EXPECT_TRUE(service->IsOptedOut()) << "nothing more is collected in this run";
+    EXPECT_FALSE(service->IsOptedOut());
+    service->Flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.bodies.size() == 1; }, 5000))
+        << "the events collected before the failed opt-out are still sent";
+    EXPECT_EQ(nlohmann::json::parse(collector.bodies[0].toStdString())[0]["name"], "favouriteAdded");
+
+    ASSERT_TRUE(QFile::remove(folder));
+    service->RecordEvent(QStringLiteral("seenHowToPlay"), {});
+    EXPECT_EQ(Lines(folder + QStringLiteral("/AnalyticsEvents.jsonl")).size(), 1);
+    service->OptOut();
+    EXPECT_TRUE(service->IsOptedOut());
+    EXPECT_TRUE(CreateAnalyticsService(folder)->IsOptedOut());
 }
 
 TEST_F(DesktopAnalytics, Flush_PostsCollectedEvents_KeepsThemAfterAFailedPost_AndNothingAfterOptOut) {
