@@ -152,7 +152,7 @@ TEST_F(Analytics, AReplacedConnection_GoingAway_LeavesTheNewerOneConnected) {
 }
 
 TEST(AnalyticsConnection, OnceItIsGone_EventsReachNothing_EvenWhenThePlayerAndTheServiceAreGone) {
-    engine::ScopedClock clock{QDate(2025, 3, 7)};
+    testsupport::ScopedClock clock{QDate(2025, 3, 7)};
     QTemporaryDir dir;
     Saves::SaveHelper helper{dir.path()};
     auto player = std::make_unique<Saves::PlayerSave>(helper, AnalyticsManager::SendEvent);
