@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tunefox.Engine
 import Tunefox.Shell
 
 // The one modal dialog; draws what the ModalWindow behaviour holds and forwards its button presses.
@@ -28,7 +29,7 @@ ElementItem {
 
         Text {
             width: parent.width
-            text: dialog.window ? dialog.window.titleText.text : ""
+            text: dialog.window ? RichText.toHtml(dialog.window.titleText.text, font.pixelSize) : ""
             textFormat: Text.RichText
             color: Theme.text
             font.family: Theme.fontFamily
@@ -39,7 +40,7 @@ ElementItem {
         }
         Text {
             width: parent.width
-            text: dialog.window ? dialog.window.bodyText.text : ""
+            text: dialog.window ? RichText.toHtml(dialog.window.bodyText.text, font.pixelSize) : ""
             textFormat: Text.RichText
             color: Theme.textDim
             font.family: Theme.fontFamily

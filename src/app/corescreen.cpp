@@ -15,7 +15,7 @@ CoreScreen::CoreScreen(const Layout& layout)
 
 void CoreScreen::Awake() {
     _errors = GetRuntime()->OnUnhandledError.Subscribe([this](const QString&, const QString& message) {
-        _dialogs->Show(ERROR_TITLE, message.toHtmlEscaped(), nullptr, true, QString(), 0);
+        _dialogs->Show(ERROR_TITLE, message, nullptr, true, QString(), 0);
     });
 }
 

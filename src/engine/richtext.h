@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
 #include <QString>
 
 // The rich-text markup of dialog titles and bodies, turned into the HTML subset that Qt's rich text
@@ -12,3 +14,19 @@ namespace engine::RichText {
 QString ToQtHtml(const QString& markup, double basePixelSize);
 
 }  // namespace engine::RichText
+
+namespace engine {
+
+// The converter for QML: `text: RichText.toHtml(label.text, font.pixelSize)` with `Text.RichText`.
+class RichTextFormatter : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(RichText)
+    QML_SINGLETON
+
+public:
+    Q_INVOKABLE QString toHtml(const QString& markup, double basePixelSize) const {
+        return RichText::ToQtHtml(markup, basePixelSize);
+    }
+};
+
+}  // namespace engine

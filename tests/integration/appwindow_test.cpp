@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
@@ -89,6 +90,28 @@ TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
     Click(window, button);
     EXPECT_EQ(tries, 1);
     EXPECT_EQ(core->GetModalWindow()->Priority(), -1);
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
+}
+
+TEST_F(AppWindowTest, DialogBody_RendersItsAlignmentSizeAndColourTags) {
+    shell.Core()->Dialogs().Show(QStringLiteral("FAQ"),
+                                 QStringLiteral("<align=left>Q: Why so few songs?\n<size=80%><color=#CFCFCF>A: Only "
+                                                "songs with previews count.</color></size></align>"),
+                                 nullptr, true, QStringLiteral("Confirm"), 0);
+    QTest::qWait(50);
+    QQuickItem* body = nullptr;
+    std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+        if (item->property("text").toString().contains(QStringLiteral("Why so few songs"))) body = item;
+        for (QQuickItem* child : item->childItems()) find(child);
+    };
+    find(window->contentItem());
+    ASSERT_NE(body, nullptr);
+    const QString html = body->property("text").toString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<div align=\"left\">"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("font-size:13px"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("color:#cfcfcf"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<size"))) << html.toStdString();
+    window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-dialog-richtext.png")));
     EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
 }
 
