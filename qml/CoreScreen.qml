@@ -1,5 +1,6 @@
 import QtQuick
 import Tunefox.App
+import Tunefox.Engine
 
 // The core screen, drawn above the others: for now the title, and always the dimmer and the dialog.
 Item {

@@ -1,4 +1,5 @@
 #include "app/appshell.h"
+#include "app/stores.h"
 #include "engine/errorboundary.h"
 #include "engine/runtime.h"
 
@@ -57,7 +58,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     if (options.parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(options.parser.helpText()), stdout);
+        // Without an application object the parser cannot know the program's name.
+        QString help = options.parser.helpText();
+        help.replace(QStringLiteral("<executable_name>"), QStringLiteral("tunefox"));
+        std::fputs(qPrintable(help), stdout);
         return 0;
     }
     if (options.parser.isSet(QStringLiteral("version"))) {
@@ -69,9 +73,10 @@ int main(int argc, char* argv[]) {
     const QString dataFolder = options.parser.isSet(options.dataDir)
                                    ? QDir(options.parser.value(options.dataDir)).absolutePath()
                                    : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    Q_UNUSED(dataFolder);
+    app::Stores stores(dataFolder);
 
     engine::Runtime runtime;
+    engine::Guard("loading the saves", nullptr, [&] { stores.Load(); });
     app::AppShell shell(runtime);
     shell.Start();
 

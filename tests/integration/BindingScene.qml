@@ -1,7 +1,8 @@
 import QtQuick
 import Tunefox.Engine as Model
 
-// A scene drawn from ui model objects only: every value comes from C++.
+// A scene drawn from ui model objects only: every value comes from C++, each element through the one
+// item that draws elements.
 Rectangle {
     id: root
     width: 320
@@ -12,29 +13,37 @@ Rectangle {
     required property Model.Label label
     required property Model.Button button
 
-    Rectangle {
+    Model.ElementItem {
         objectName: "image"
+        element: root.image.element
         x: 40; y: 60; width: 80; height: 80
-        radius: 12
-        color: root.image.color
-        visible: root.image.visible
-        scale: root.image.element.scale.x
-        opacity: root.image.element.alpha
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: root.image.color
+        }
     }
-    Text {
-        objectName: "label"
+    Model.ElementItem {
+        element: root.label.element
         x: 150; y: 60
-        text: root.label.text
-        color: "#f4f1fb"
-        font.family: "DejaVu Sans"
-        font.pixelSize: 20
+        Text {
+            objectName: "label"
+            text: root.label.text
+            color: "#f4f1fb"
+            font.family: "DejaVu Sans"
+            font.pixelSize: 20
+        }
     }
-    Rectangle {
+    Model.ElementItem {
         objectName: "button"
+        element: root.button.element
         x: 150; y: 100; width: 130; height: 40
-        radius: 8
-        color: root.button.interactable ? "#ff7a3d" : "#555555"
-        Text { anchors.centerIn: parent; text: "Press"; color: "white"; font.family: "DejaVu Sans"; font.pixelSize: 16 }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: root.button.interactable ? "#ff7a3d" : "#555555"
+            Text { anchors.centerIn: parent; text: "Press"; color: "white"; font.family: "DejaVu Sans"; font.pixelSize: 16 }
+        }
         MouseArea { anchors.fill: parent; onClicked: root.button.click() }
     }
 }

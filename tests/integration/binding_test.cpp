@@ -50,6 +50,13 @@ protected:
         return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
     }
 
+    // The scale the element item applies (about its pivot, the centre).
+    float ImageScale() {
+        QQuickItem* item = Item("image");
+        const QRectF mapped = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return static_cast<float>(mapped.width() / item->width());
+    }
+
     QImage Grab(const QString& artifact) {
         QImage frame = view.grabWindow();
         frame.save(testsupport::ArtifactPath(artifact));
@@ -88,6 +95,26 @@ TEST_F(BindingTest, ClickOnTheRenderedButton_RaisesTheModelsClickEvent) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The element item draws alpha, position and rotation from the model and reports where it ended up.
+TEST_F(BindingTest, ElementItem_DrawsTheElementsValues_AndReportsItsScreenRect) {
+    Element* element = image->GetElement();
+    QTest::qWait(20);
+    EXPECT_EQ(element->GetScreenRect(), QRectF(40, 60, 80, 80));
+
+    element->SetAlpha(0.5);
+    element->SetAnchoredPosition(QPointF(100, 20));  // right and up
+    element->SetRotation(90);
+    QQuickItem* item = Item("image");
+    EXPECT_DOUBLE_EQ(item->opacity(), 0.5);
+    const QRectF mapped = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    EXPECT_NEAR(mapped.x(), 140, 1e-6);
+    EXPECT_NEAR(mapped.y(), 40, 1e-6);
+    const QImage frame = Grab(QStringLiteral("binding-moved.png"));
+    // Half of the image's blue over the background's.
+    EXPECT_NEAR(frame.pixelColor(180, 80).blue(), 0.5 * 0xff + 0.5 * 0x1f, 1.0);
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
+}
+
 TEST_F(BindingTest, TweenOnTheModelsScale_ChangesTheRenderedItem) {
     // (20, 100) lies outside the 80 px square at scale 1 and inside it at scale 1.5.
     EXPECT_EQ(Grab(QStringLiteral("binding-before-tween.png")).pixelColor(20, 100),
@@ -95,9 +122,9 @@ TEST_F(BindingTest, TweenOnTheModelsScale_ChangesTheRenderedItem) {
     image->GetElement()->TweenScale(QVector3D(1.5f, 1.5f, 1.0f), 0.5,
                                     {.easing = QEasingCurve(QEasingCurve::Linear)});
     runtime.Loop().Step(0.25);
-    EXPECT_DOUBLE_EQ(Item("image")->scale(), 1.25);
+    EXPECT_FLOAT_EQ(ImageScale(), 1.25f);
     runtime.Loop().Step(0.25);
-    EXPECT_DOUBLE_EQ(Item("image")->scale(), 1.5);
+    EXPECT_FLOAT_EQ(ImageScale(), 1.5f);
     EXPECT_EQ(Grab(QStringLiteral("binding-after-tween.png")).pixelColor(20, 100),
               QColor(QStringLiteral("#3dd6ff")));
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import Tunefox.Engine as Engine
+import Tunefox.Engine
 
 // Draws one element of the C++ model: its active state, alpha, scale and rotation about its pivot,
 // its anchored position (an offset from where the layout puts the item, y up) and its preferred size.
@@ -7,7 +7,7 @@ import Tunefox.Engine as Engine
 // frame, for items inside something that scrolls.
 Item {
     id: item
-    property Engine.Element element: null
+    property Element element: null
     property bool followMoves: false
     // The size used when the element has no preference.
     property real defaultWidth: 0

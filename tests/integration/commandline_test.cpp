@@ -1,0 +1,55 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The app binary as a user starts it.
+namespace {
+struct Outcome {
+    int exitCode = -1;
+    QString output;
+};
+
+Outcome Start(const QStringList& arguments, const QProcessEnvironment& environment) {
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(TUNEFOX_APP_PATH), arguments);
+    app.waitForFinished(60000);
+    return {app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1,
+            QString::fromLocal8Bit(app.readAllStandardOutput() + app.readAllStandardError())};
+}
+}  // namespace
+
+TEST(CommandLine, HelpAndVersion_AnswerWithoutADisplay) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    const Outcome help = Start({QStringLiteral("--help")}, environment);
+    EXPECT_EQ(help.exitCode, 0) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("Usage: tunefox"))) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("--data-dir <path>"))) << help.output.toStdString();
+
+    const Outcome version = Start({QStringLiteral("--version")}, environment);
+    EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
+    EXPECT_TRUE(version.output.startsWith(QStringLiteral("Tunefox "))) << version.output.toStdString();
+}
+
+TEST(CommandLine, DataDir_IsWhereTheSavesGo) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("saves"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("elsewhere")));
+    const Outcome run = Start({QStringLiteral("--data-dir"), data, QStringLiteral("--screenshot"),
+                               dir.filePath(QStringLiteral("shot.png"))},
+                              environment);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    // The playlist cache seeds itself into the data folder on the first start.
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Playlists.json")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("shot.png"))));
+}
