@@ -94,10 +94,11 @@ TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
 }
 
 TEST_F(AppWindowTest, DialogBody_RendersItsAlignmentSizeAndColourTags) {
-    shell.Core()->Dialogs().Show(QStringLiteral("FAQ"),
-                                 QStringLiteral("<align=left>Q: Why so few songs?\n<size=80%><color=#CFCFCF>A: Only "
-                                                "songs with previews count.</color></size></align>"),
-                                 nullptr, true, QStringLiteral("Confirm"), 0);
+    shell.Core()->Dialogs().Show(
+        QStringLiteral("FAQ"),
+        QStringLiteral("<align=left>Q: Why so few songs?\n<size=80%><color=#CFCFCF>A: Only "
+                       "songs with previews count.</color></size></align>"),
+        nullptr, true, QStringLiteral("Confirm"), 0);
     QTest::qWait(50);
     QQuickItem* body = nullptr;
     std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
