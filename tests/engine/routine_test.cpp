@@ -186,18 +186,19 @@ signals:
     void ping();
 };
 
-Routine Child(QStringList* log, std::function<void()> midway = {}) {
+// Stops the chain midway, then ends in the same step: the parent must not take over.
+Routine Child(QStringList* log, std::function<void()> midway) {
     log->append(QStringLiteral("child"));
     co_await NextFrame();
-    if (midway) midway();
+    midway();
     log->append(QStringLiteral("child after midway"));
-    co_await NextFrame();
-    log->append(QStringLiteral("child end"));
 }
 
-Routine Parent(QStringList* log, std::function<void()> midway = {}) {
+Routine Parent(QStringList* log, std::function<void()> midway) {
     co_await Child(log, std::move(midway));
     log->append(QStringLiteral("parent resumed"));
+    co_await NextFrame();
+    log->append(QStringLiteral("parent end"));
 }
 
 engine::Routine<int> Answer(int value) {

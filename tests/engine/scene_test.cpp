@@ -3,6 +3,8 @@
 
 #include "engine/scene.h"
 
+#include <QAbstractItemModelTester>
+
 using Routine = engine::Routine<>;
 using engine::Scene;
 using engine::SceneManager;
@@ -45,6 +47,7 @@ protected:
 };
 
 TEST_F(SceneManagerTest, LoadAndUnload_AreAsynchronous_AndKeepTheLoadedList) {
+    QAbstractItemModelTester tester(scenes.Screens(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     auto handle = driver->StartRoutine(scenes.Load(QStringLiteral("Core")));
     EXPECT_TRUE(LoadedNames().isEmpty());
     Frames(1);
@@ -64,6 +67,7 @@ TEST_F(SceneManagerTest, LoadAndUnload_AreAsynchronous_AndKeepTheLoadedList) {
     EXPECT_EQ(LoadedNames().size(), 3);
     Frames(1);
     EXPECT_EQ(LoadedNames(), (QStringList{"Core", "MainMenu"}));
+    EXPECT_EQ(scenes.Screens()->Count(), 2);
     EXPECT_TRUE(gameMarker.isNull());
     EXPECT_EQ(scenes.GetActive()->GetName(), QStringLiteral("Core"));
 }
