@@ -113,6 +113,9 @@ TEST_F(AppWindowTest, DialogBody_RendersItsAlignmentSizeAndColourTags) {
     EXPECT_TRUE(html.contains(QStringLiteral("color:#cfcfcf"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("<size"))) << html.toStdString();
     window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-dialog-richtext.png")));
+    window->resize(1280, 800);
+    QTest::qWait(50);
+    window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-dialog-richtext-desktop.png")));
     EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
 }
 
