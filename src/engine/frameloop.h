@@ -104,7 +104,6 @@ private:
     double _fixedAccumulator = 0;
     quint64 _frame = 1;
     bool _stepping = false;
-    bool _awake = false;
     std::vector<std::shared_ptr<Chain>> _routines;
     std::vector<std::unique_ptr<Tween>> _tweens;
     std::vector<QPointer<Behaviour>> _behaviours;
