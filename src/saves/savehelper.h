@@ -19,23 +19,31 @@ public:
     virtual void Write(const QString& path, const QByteArray& content) = 0;
 };
 
-// Writes to a temporary file in the same folder and renames it over the old one, so that a crash or a
-// full disk leaves the old file or the new one, never a torn one.
+// Writes to a temporary file in the same folder, syncs it and renames it over the old one, so that a crash
+// or a full disk leaves the old file or the new one, never a torn or empty one. Every step is checked and a
+// failure names its cause.
 class AtomicFileWriter : public FileWriter {
 public:
+    // Temporaries are named ".<file>" + TEMP_MARKER + six random characters.
+    static inline const QString TEMP_MARKER = QStringLiteral(".tunefox-tmp-");
+
     void Write(const QString& path, const QByteArray& content) override;
 
 protected:
-    // Writes the content into the open temporary file; false on failure. A test stands in here to cut a
-    // write short.
+    // Writes the content into the open, unbuffered temporary file; false on failure (the file's error
+    // string says why). A test stands in here to cut a write short.
     virtual bool WriteContent(QIODevice& file, const QByteArray& content);
 };
 
 // Reads, writes and deletes the save files of one data folder.
 class SaveHelper {
 public:
+    // Far above the largest real save (a full playlist cache is a few MB): a larger file is not a save.
+    static constexpr qint64 DEFAULT_MAX_FILE_BYTES = 256LL * 1024 * 1024;
+
     // `dataFolder` is the absolute path of the data folder; a trailing separator is dropped.
-    explicit SaveHelper(const QString& dataFolder, std::shared_ptr<FileWriter> writer = nullptr);
+    explicit SaveHelper(const QString& dataFolder, std::shared_ptr<FileWriter> writer = nullptr,
+                        qint64 maxFileBytes = DEFAULT_MAX_FILE_BYTES);
 
     // The data folder followed directly by `fileName`, which begins with "/".
     QString FullPath(const QString& fileName) const { return _dataFolder + fileName; }
@@ -47,7 +55,9 @@ public:
         Write(fileName, Format::Serialise(record));
     }
 
-    // The record in the file; a fresh T when the file is missing, empty, null or unreadable.
+    // The record in the file; a fresh T when the file is missing, empty, null or unreadable. Only a regular
+    // file of at most the size cap is read: anything else (a pipe, a device) counts as unreadable, with a
+    // warning.
     template <typename T>
     T Load(const QString& fileName) const {
         const std::optional<QByteArray> text = Read(fileName);
@@ -60,12 +70,17 @@ public:
     // Throws SaveError when the file exists and cannot be deleted.
     void Delete(const QString& fileName) const;
 
+    // Removes the temporaries that writes killed midway left in the data folder. Call it once at start,
+    // while holding the folder's lock.
+    void RemoveStaleTemporaries() const;
+
 private:
     void Write(const QString& fileName, const QByteArray& text) const;
     std::optional<QByteArray> Read(const QString& fileName) const;
 
     QString _dataFolder;
     std::shared_ptr<FileWriter> _writer;
+    qint64 _maxFileBytes;
 };
 
 }  // namespace Saves
