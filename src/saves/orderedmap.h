@@ -19,6 +19,10 @@ public:
     using const_iterator = typename std::vector<Entry>::const_iterator;
 
     qsizetype Size() const { return static_cast<qsizetype>(_entries.size()); }
+    void Reserve(qsizetype size) {
+        _entries.reserve(static_cast<std::size_t>(size));
+        _index.reserve(size);
+    }
     bool IsEmpty() const { return _entries.empty(); }
     bool Contains(const QString& key) const { return _index.contains(key); }
 

@@ -1,12 +1,17 @@
 #include "saves/saveformat.h"
 
+#include <QStringDecoder>
+
+#include <simdjson.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,9 +59,20 @@ public:
 
     void Bool(bool value) { Raw(value ? "true" : "false"); }
 
-    // The library's form: shortest round trip, fixed notation up to 15 digits, whole numbers with ".0"
-    // (plain shortest-form conversion would write 100000 as "1e+05"). Not finite: null.
-    void Double(double value) { Raw(Json(value).dump()); }
+    // The shortest form that reads back, always plain with a decimal point: whole numbers with ".0". The
+    // library's form is that up to 15 digits; beyond (1e15 and more, under 1e-4) it switches to an
+    // exponent, where the plain shortest form takes over. Not finite: null.
+    void Double(double value) {
+        const std::string text = Json(value).dump();
+        if (text.find_first_of("eE") == std::string::npos) {
+            Raw(text);
+            return;
+        }
+        char plain[400];
+        const auto end = std::to_chars(plain, plain + sizeof plain, value, std::chars_format::fixed).ptr;
+        Raw(std::string_view(plain, static_cast<std::size_t>(end - plain)));
+        if (std::find(plain, end, '.') == end) Raw(".0");
+    }
 
     QByteArray Take() {
         _out.resize(_size);
@@ -263,175 +279,230 @@ qsizetype Estimate(const PlaylistMap& map) {
 
 // ---- reading
 
-int ReadInt(const Json& json) {
-    if (json.is_number_unsigned()) {
-        const auto value = json.get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) throw Unreadable{};
-        return static_cast<int>(value);
-    }
-    if (json.is_number_integer()) {
-        const auto value = json.get<std::int64_t>();
+using Element = simdjson::dom::element;
+using Type = simdjson::dom::element_type;
+
+int ReadInt(Element json) {
+    if (json.type() == Type::INT64) {
+        const std::int64_t value = json.get_int64().value_unsafe();
         if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
             throw Unreadable{};
+        return static_cast<int>(value);
+    }
+    if (json.type() == Type::UINT64) {
+        const std::uint64_t value = json.get_uint64().value_unsafe();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) throw Unreadable{};
         return static_cast<int>(value);
     }
     throw Unreadable{};
 }
 
-bool ReadBool(const Json& json) {
-    if (!json.is_boolean()) throw Unreadable{};
-    return json.get<bool>();
+bool ReadBool(Element json) {
+    if (json.type() != Type::BOOL) throw Unreadable{};
+    return json.get_bool().value_unsafe();
 }
 
-double ReadDouble(const Json& json) {
-    if (!json.is_number()) throw Unreadable{};
-    const auto value = json.get<double>();
+double ReadDouble(Element json) {
+    double value = 0;
+    switch (json.type()) {
+        case Type::DOUBLE:
+            value = json.get_double().value_unsafe();
+            break;
+        case Type::INT64:
+            value = static_cast<double>(json.get_int64().value_unsafe());
+            break;
+        case Type::UINT64:
+            value = static_cast<double>(json.get_uint64().value_unsafe());
+            break;
+        default:
+            throw Unreadable{};
+    }
     // A number too large for a double could not be written back.
     if (!std::isfinite(value)) throw Unreadable{};
     return value;
 }
 
-QString ReadString(const Json& json) {
-    if (json.is_null()) return {};
-    if (!json.is_string()) throw Unreadable{};
-    const auto& text = json.get_ref<const std::string&>();
-    // An empty string stays a (non-null) empty string.
-    QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    if (result.isNull()) result = QStringLiteral("");
-    return result;
+// The text exactly as stored: a byte-order mark at the start of a string is a character of it (Qt's
+// plain UTF-8 decoding would drop it, and two keys could become one).
+QString Decode(std::string_view utf8) {
+    if (utf8.empty()) return QStringLiteral("");
+    if (utf8.size() >= 3 && std::memcmp(utf8.data(), "\xEF\xBB\xBF", 3) == 0) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    }
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-LocalDateTime ReadDate(const Json& json) {
-    if (!json.is_string()) throw Unreadable{};
+QString ReadString(Element json) {
+    if (json.type() == Type::NULL_VALUE) return {};
+    if (json.type() != Type::STRING) throw Unreadable{};
+    return Decode(json.get_string().value_unsafe());
+}
+
+LocalDateTime ReadDate(Element json) {
+    if (json.type() != Type::STRING) throw Unreadable{};
     const auto value = LocalDateTime::FromString(ReadString(json));
     if (!value) throw Unreadable{};
     return *value;
 }
 
-const Json& Object(const Json& json) {
-    if (!json.is_object()) throw Unreadable{};
-    return json;
+bool IsNull(Element json) {
+    return json.type() == Type::NULL_VALUE;
 }
 
-// Calls read(value) when the object has the key; a missing key leaves the field at its fresh value.
+simdjson::dom::array Array(Element json) {
+    if (json.type() != Type::ARRAY) throw Unreadable{};
+    return json.get_array().value_unsafe();
+}
+
+// The fields of an object that the record knows, each the last of its name (a later duplicate wins, as
+// it would in a tree); a missing key stays empty and leaves the field at its fresh value.
+template <std::size_t N>
+std::array<std::optional<Element>, N> Fields(Element json, const std::array<std::string_view, N>& names) {
+    if (json.type() != Type::OBJECT) throw Unreadable{};
+    std::array<std::optional<Element>, N> found;
+    const simdjson::dom::object object = json.get_object().value_unsafe();
+    for (const auto field : object) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (field.key == names[i]) {
+                found[i] = field.value;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 template <typename Read>
-void Field(const Json& object, const char* key, Read read) {
-    const auto it = object.find(key);
-    if (it != object.end()) read(*it);
+void If(const std::optional<Element>& field, Read read) {
+    if (field) read(*field);
 }
 
-RecordData ReadRecord(const Json& json) {
+RecordData ReadRecord(Element json) {
     RecordData record;
-    Field(Object(json), "Results", [&](const Json& results) {
-        if (results.is_null()) return;
-        if (!results.is_array()) throw Unreadable{};
+    const auto [results] = Fields<1>(json, {"Results"});
+    If(results, [&](Element v) {
+        if (IsNull(v)) return;
         // Another length than seven: the counters that are there are kept, the rest stay 0, extras go.
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            const int count = ReadInt(results[i]);
-            if (i < record.Results.size()) record.Results[i] = count;
+        std::size_t i = 0;
+        for (const Element count : Array(v)) {
+            const int value = ReadInt(count);
+            if (i < record.Results.size()) record.Results[i] = value;
+            ++i;
         }
     });
     return record;
 }
 
 template <typename Enum>
-Enum ReadEnum(const Json& json, Enum first, Enum last, Enum fallback) {
+Enum ReadEnum(Element json, Enum first, Enum last, Enum fallback) {
     const int value = ReadInt(json);
     if (value < static_cast<int>(first) || value > static_cast<int>(last)) return fallback;
     return static_cast<Enum>(value);
 }
 
-GuessData ReadGuess(const Json& json) {
+GuessData ReadGuess(Element json) {
     GuessData guess;
-    const Json& object = Object(json);
-    Field(object, "Id", [&](const Json& v) { guess.Id = ReadString(v); });
-    Field(object, "Status", [&](const Json& v) {
+    const auto [id, status] = Fields<2>(json, {"Id", "Status"});
+    If(id, [&](Element v) { guess.Id = ReadString(v); });
+    If(status, [&](Element v) {
         guess.Status = ReadEnum(v, GuessStatus::Skip, GuessStatus::Correct, GuessStatus::Skip);
     });
     return guess;
 }
 
-GameData ReadGame(const Json& json) {
+GameData ReadGame(Element json) {
     GameData game;
-    const Json& object = Object(json);
-    Field(object, "SongId", [&](const Json& v) { game.SongId = ReadString(v); });
-    Field(object, "Complete", [&](const Json& v) { game.Complete = ReadBool(v); });
-    Field(object, "Plays", [&](const Json& v) { game.Plays = ReadInt(v); });
-    Field(object, "GuessDatas", [&](const Json& v) {
-        if (v.is_null()) return;
-        if (!v.is_array()) throw Unreadable{};
-        for (const auto& guess : v) {
-            if (!guess.is_null()) game.GuessDatas.append(ReadGuess(guess));
+    const auto [songId, complete, plays, guesses] =
+        Fields<4>(json, {"SongId", "Complete", "Plays", "GuessDatas"});
+    If(songId, [&](Element v) { game.SongId = ReadString(v); });
+    If(complete, [&](Element v) { game.Complete = ReadBool(v); });
+    If(plays, [&](Element v) { game.Plays = ReadInt(v); });
+    If(guesses, [&](Element v) {
+        if (IsNull(v)) return;
+        for (const Element guess : Array(v)) {
+            if (!IsNull(guess)) game.GuessDatas.append(ReadGuess(guess));
         }
     });
     return game;
 }
 
-MusicData::Track ReadTrack(const Json& json) {
+MusicData::Track ReadTrack(Element json) {
     MusicData::Track track;
-    const Json& object = Object(json);
-    Field(object, "image", [&](const Json& v) { track.image = ReadString(v); });
-    Field(object, "artists", [&](const Json& v) {
-        if (v.is_null()) return;
-        if (!v.is_array()) throw Unreadable{};
-        QStringList artists;
-        artists.reserve(static_cast<qsizetype>(v.size()));
-        for (const auto& artist : v) artists.append(ReadString(artist));
-        track.artists = std::move(artists);
+    const auto [image, artists, externalUrl, id, name, previewUrl] =
+        Fields<6>(json, {"image", "artists", "external_url", "id", "name", "preview_url"});
+    If(image, [&](Element v) { track.image = ReadString(v); });
+    If(artists, [&](Element v) {
+        if (IsNull(v)) return;
+        const auto list = Array(v);
+        QStringList names;
+        names.reserve(static_cast<qsizetype>(list.size()));
+        for (const Element artist : list) names.append(ReadString(artist));
+        track.artists = std::move(names);
     });
-    Field(object, "external_url", [&](const Json& v) { track.external_url = ReadString(v); });
-    Field(object, "id", [&](const Json& v) { track.id = ReadString(v); });
-    Field(object, "name", [&](const Json& v) { track.name = ReadString(v); });
-    Field(object, "preview_url", [&](const Json& v) { track.preview_url = ReadString(v); });
+    If(externalUrl, [&](Element v) { track.external_url = ReadString(v); });
+    If(id, [&](Element v) { track.id = ReadString(v); });
+    If(name, [&](Element v) { track.name = ReadString(v); });
+    If(previewUrl, [&](Element v) { track.preview_url = ReadString(v); });
     return track;
 }
 
-MusicData::PlaylistPtr ReadPlaylist(const Json& json) {
-    if (json.is_null()) return nullptr;
+MusicData::PlaylistPtr ReadPlaylist(Element json) {
+    if (IsNull(json)) return nullptr;
     auto playlist = std::make_shared<MusicData::Playlist>();
-    const Json& object = Object(json);
-    Field(object, "id", [&](const Json& v) { playlist->id = ReadString(v); });
-    Field(object, "image", [&](const Json& v) { playlist->image = ReadString(v); });
-    Field(object, "name", [&](const Json& v) { playlist->name = ReadString(v); });
-    Field(object, "description", [&](const Json& v) { playlist->description = ReadString(v); });
-    Field(object, "official", [&](const Json& v) { playlist->official = ReadBool(v); });
-    Field(object, "tracks", [&](const Json& v) {
-        if (v.is_null()) return;
-        if (!v.is_array()) throw Unreadable{};
-        QList<MusicData::Track> tracks;
-        tracks.reserve(static_cast<qsizetype>(v.size()));
-        for (const auto& track : v) {
-            if (!track.is_null()) tracks.append(ReadTrack(track));
-        }
-        playlist->tracks = std::move(tracks);
-    });
     // "length" is derived from the tracks and not read.
+    const auto [id, image, name, description, official, tracks] =
+        Fields<6>(json, {"id", "image", "name", "description", "official", "tracks"});
+    If(id, [&](Element v) { playlist->id = ReadString(v); });
+    If(image, [&](Element v) { playlist->image = ReadString(v); });
+    If(name, [&](Element v) { playlist->name = ReadString(v); });
+    If(description, [&](Element v) { playlist->description = ReadString(v); });
+    If(official, [&](Element v) { playlist->official = ReadBool(v); });
+    If(tracks, [&](Element v) {
+        if (IsNull(v)) return;
+        const auto list = Array(v);
+        QList<MusicData::Track> read;
+        read.reserve(static_cast<qsizetype>(list.size()));
+        for (const Element track : list) {
+            if (!IsNull(track)) read.append(ReadTrack(track));
+        }
+        playlist->tracks = std::move(read);
+    });
     return playlist;
 }
 
-PlaylistData ReadPlaylistData(const Json& json) {
+PlaylistData ReadPlaylistData(Element json) {
     PlaylistData entry;
-    const Json& object = Object(json);
-    Field(object, "PlaylistResponse", [&](const Json& v) { entry.PlaylistResponse = ReadPlaylist(v); });
-    Field(object, "PlaylistResponseExpiry",
-          [&](const Json& v) { entry.PlaylistResponseExpiry = ReadDouble(v); });
+    const auto [response, expiry] = Fields<2>(json, {"PlaylistResponse", "PlaylistResponseExpiry"});
+    If(response, [&](Element v) { entry.PlaylistResponse = ReadPlaylist(v); });
+    If(expiry, [&](Element v) { entry.PlaylistResponseExpiry = ReadDouble(v); });
     return entry;
 }
 
-// A map of records keyed by playlist id; an entry that is null holds no record and is left out.
+// A map of records keyed by playlist id; an entry that is null holds no record and is left out. Linear in
+// the entries: the map's own index finds a repeated key.
 template <typename V, typename Read>
-void ReadMap(const Json& json, OrderedMap<V>& map, Read read) {
-    for (const auto& [key, value] : Object(json).items()) {
-        if (value.is_null()) continue;
-        map.Insert(QString::fromStdString(key), read(value));
+void ReadMap(Element json, OrderedMap<V>& map, Read read) {
+    if (json.type() != Type::OBJECT) throw Unreadable{};
+    const auto object = json.get_object().value_unsafe();
+    map.Reserve(static_cast<qsizetype>(object.size()));
+    for (const auto field : object) {
+        if (IsNull(field.value)) continue;
+        map.Insert(Decode(field.key), read(field.value));
     }
 }
 
 template <typename Read>
 ParseResult ParseWith(QByteArrayView text, Read read) {
-    Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded()) return ParseResult::Unreadable;
-    if (json.is_null()) return ParseResult::Null;
+    // A byte-order mark at the very start: the file was written by another tool (ours never write one);
+    // read past it.
+    if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
+    simdjson::dom::parser parser;
+    Element json;
+    if (parser.parse(text.data(), static_cast<std::size_t>(text.size())).get(json) != simdjson::SUCCESS) {
+        return ParseResult::Unreadable;
+    }
+    if (IsNull(json)) return ParseResult::Null;
     try {
         read(json);
     } catch (const Unreadable&) {
@@ -503,54 +574,55 @@ QByteArray Serialise(const PlaylistMap& record) {
 }
 
 ParseResult Parse(QByteArrayView text, PlayerData& record) {
-    return ParseWith(text, [&](const Json& json) {
-        const Json& object = Object(json);
-        Field(object, "Today", [&](const Json& v) { record.Today = ReadDate(v); });
-        Field(object, "StreakCurrent", [&](const Json& v) { record.StreakCurrent = ReadInt(v); });
-        Field(object, "StreakBest", [&](const Json& v) { record.StreakBest = ReadInt(v); });
-        Field(object, "StreakPreviousDay", [&](const Json& v) { record.StreakPreviousDay = ReadDate(v); });
-        Field(object, "Theme", [&](const Json& v) {
-            record.Theme = ReadEnum(v, Theme::None, Theme::Lifetime, Theme::Standard);
-        });
-        Field(object, "SpotifySearchOnly", [&](const Json& v) { record.SpotifySearchOnly = ReadBool(v); });
-        Field(object, "SeenHowToPlay", [&](const Json& v) { record.SeenHowToPlay = ReadBool(v); });
-        Field(object, "GamesStarted", [&](const Json& v) { record.GamesStarted = ReadInt(v); });
-        Field(object, "GamesFinished", [&](const Json& v) { record.GamesFinished = ReadInt(v); });
-        Field(object, "ConsentHasBeenChecked",
-              [&](const Json& v) { record.ConsentHasBeenChecked = ReadBool(v); });
-        Field(object, "HasReviewed", [&](const Json& v) { record.HasReviewed = ReadBool(v); });
+    return ParseWith(text, [&](Element json) {
+        const auto [today, streakCurrent, streakBest, streakPreviousDay, theme, spotifySearchOnly,
+                    seenHowToPlay, gamesStarted, gamesFinished, consentHasBeenChecked, hasReviewed] =
+            Fields<11>(json, {"Today", "StreakCurrent", "StreakBest", "StreakPreviousDay", "Theme",
+                              "SpotifySearchOnly", "SeenHowToPlay", "GamesStarted", "GamesFinished",
+                              "ConsentHasBeenChecked", "HasReviewed"});
+        If(today, [&](Element v) { record.Today = ReadDate(v); });
+        If(streakCurrent, [&](Element v) { record.StreakCurrent = ReadInt(v); });
+        If(streakBest, [&](Element v) { record.StreakBest = ReadInt(v); });
+        If(streakPreviousDay, [&](Element v) { record.StreakPreviousDay = ReadDate(v); });
+        If(theme,
+           [&](Element v) { record.Theme = ReadEnum(v, Theme::None, Theme::Lifetime, Theme::Standard); });
+        If(spotifySearchOnly, [&](Element v) { record.SpotifySearchOnly = ReadBool(v); });
+        If(seenHowToPlay, [&](Element v) { record.SeenHowToPlay = ReadBool(v); });
+        If(gamesStarted, [&](Element v) { record.GamesStarted = ReadInt(v); });
+        If(gamesFinished, [&](Element v) { record.GamesFinished = ReadInt(v); });
+        If(consentHasBeenChecked, [&](Element v) { record.ConsentHasBeenChecked = ReadBool(v); });
+        If(hasReviewed, [&](Element v) { record.HasReviewed = ReadBool(v); });
     });
 }
 
 ParseResult Parse(QByteArrayView text, DailyProgressData& record) {
-    return ParseWith(text, [&](const Json& json) {
-        const Json& object = Object(json);
-        Field(object, "Today", [&](const Json& v) { record.Today = ReadDate(v); });
-        Field(object, "RecordData", [&](const Json& v) {
-            if (!v.is_null()) record.RecordData = ReadRecord(v);
+    return ParseWith(text, [&](Element json) {
+        const auto [today, recordData, games] = Fields<3>(json, {"Today", "RecordData", "Games"});
+        If(today, [&](Element v) { record.Today = ReadDate(v); });
+        If(recordData, [&](Element v) {
+            if (!IsNull(v)) record.RecordData = ReadRecord(v);
         });
-        Field(object, "Games", [&](const Json& v) {
-            if (v.is_null()) return;
-            ReadMap(v, record.Games,
-                    [](const Json& game) { return std::make_shared<GameData>(ReadGame(game)); });
+        If(games, [&](Element v) {
+            if (IsNull(v)) return;
+            ReadMap(v, record.Games, [](Element game) { return std::make_shared<GameData>(ReadGame(game)); });
         });
     });
 }
 
 ParseResult Parse(QByteArrayView text, RecordMap& record) {
-    return ParseWith(text, [&](const Json& json) { ReadMap(json, record, ReadRecord); });
+    return ParseWith(text, [&](Element json) { ReadMap(json, record, ReadRecord); });
 }
 
 ParseResult Parse(QByteArrayView text, QStringList& record) {
-    return ParseWith(text, [&](const Json& json) {
-        if (!json.is_array()) throw Unreadable{};
-        record.reserve(static_cast<qsizetype>(json.size()));
-        for (const auto& id : json) record.append(ReadString(id));
+    return ParseWith(text, [&](Element json) {
+        const auto list = Array(json);
+        record.reserve(static_cast<qsizetype>(list.size()));
+        for (const Element id : list) record.append(ReadString(id));
     });
 }
 
 ParseResult Parse(QByteArrayView text, PlaylistMap& record) {
-    return ParseWith(text, [&](const Json& json) { ReadMap(json, record, ReadPlaylistData); });
+    return ParseWith(text, [&](Element json) { ReadMap(json, record, ReadPlaylistData); });
 }
 
 }  // namespace Saves::Format

@@ -125,7 +125,14 @@ TEST_F(SaveFormat, Doubles_AreWrittenInTheShortestFormThatReadsBack_WholeOnesWit
         {"20154.25", "20154.25"},
         {"1e3", "1000.0"},
         {"100000", "100000.0"},
-        {"0.30000000000000004", "0.30000000000000004"}};
+        {"0.30000000000000004", "0.30000000000000004"},
+        // Very large and very small values keep the plain form, never an exponent.
+        {"1e15", "1000000000000000.0"},
+        {"1e16", "10000000000000000.0"},
+        {"-2.5e17", "-250000000000000000.0"},
+        {"1e-4", "0.0001"},
+        {"1e-5", "0.00001"},
+        {"1.25e-7", "0.000000125"}};
     for (const auto& [in, out] : cases) {
         WriteFile(PlaylistsSave::FILENAME,
                   R"({"pl.a":{"PlaylistResponse":null,"PlaylistResponseExpiry":)" + in + "}}");
@@ -355,4 +362,33 @@ TEST_F(SaveFormat, LoneSurrogates_AreWrittenAsReplacementCharacters) {
               "a\xEF\xBF\xBD\"]");
     QStringList read;
     EXPECT_EQ(Format::Parse(text, read), Format::ParseResult::Parsed);
+}
+
+TEST_F(SaveFormat, ByteOrderMarks_InsideKeysAndIds_AreKept_AndOneAtTheFileStartIsReadPast) {
+    // Two different keys that differ only by a leading byte-order mark, and an id that starts with one.
+    WriteFile(RecordsSave::FILENAME,
+              "{\"\xEF\xBB\xBFpl.a\":{\"Results\":[1,0,0,0,0,0,0]},"
+              "\"pl.a\":{\"Results\":[2,0,0,0,0,0,0]}}");
+    RecordsSave records(helper);
+    records.Load();
+    EXPECT_EQ(records.Get().Size(), 2);
+    EXPECT_EQ(records.GetRecord(QStringLiteral("\uFEFFpl.a")).Results[0], 1);
+    EXPECT_EQ(records.GetRecord(QStringLiteral("pl.a")).Results[0], 2);
+    const QByteArray before = ReadFile(RecordsSave::FILENAME);
+    records.Save();
+    EXPECT_EQ(ReadFile(RecordsSave::FILENAME), before);
+
+    WriteFile(FavouritesSave::FILENAME, "\xEF\xBB\xBF[\"pl.b\",\"pl.c\"]");
+    FavouritesSave favourites(helper);
+    EXPECT_EQ(favourites.Get(), (QStringList{QStringLiteral("pl.b"), QStringLiteral("pl.c")}));
+}
+
+// Map-shaped files load in time linear in their size (a quadratic read took minutes at this size).
+TEST_F(SaveFormat, AMapOfAHundredThousandEntries_LoadsWhole) {
+    RecordMap many;
+    for (int i = 0; i < 100000; ++i) many.Insert(QStringLiteral("pl.%1").arg(i), RecordData(i % 7));
+    WriteFile(RecordsSave::FILENAME, Format::Serialise(many));
+    RecordsSave records(helper);
+    records.Load();
+    EXPECT_EQ(records.Get(), many);
 }
