@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 namespace {
 
@@ -83,12 +84,24 @@ void BM_PlaylistCacheLoad(benchmark::State& state) {
     Saves::PlaylistsSave loaded(cache.helper, QStringLiteral(":/none"));
     for (auto _ : state) {
         loaded.Load();
-        benchmark::DoNotOptimize(loaded.Get().Size());
+        benchmark::DoNotOptimize(loaded.Count());
     }
-    if (loaded.Get().Size() != PLAYLISTS) state.SkipWithError("the cache did not read back");
+    if (loaded.Count() != PLAYLISTS) state.SkipWithError("the cache did not read back");
     state.SetBytesProcessed(state.iterations() * cache.size);
 }
 BENCHMARK(BM_PlaylistCacheLoad)->Unit(benchmark::kMillisecond);
+
+// A load followed by every playlist's tracks: what a start costs when the whole cache is used at once.
+void BM_PlaylistCacheLoadAndBuildAll(benchmark::State& state) {
+    Cache& cache = SharedCache();
+    Saves::PlaylistsSave loaded(cache.helper, QStringLiteral(":/none"));
+    for (auto _ : state) {
+        loaded.Load();
+        benchmark::DoNotOptimize(loaded.Get().Size());
+    }
+    state.SetBytesProcessed(state.iterations() * cache.size);
+}
+BENCHMARK(BM_PlaylistCacheLoadAndBuildAll)->Unit(benchmark::kMillisecond);
 
 // The same without the disk: text only.
 void BM_PlaylistCacheSerialise(benchmark::State& state) {
@@ -108,6 +121,46 @@ void BM_PlaylistCacheParse(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * cache.size);
 }
 BENCHMARK(BM_PlaylistCacheParse)->Unit(benchmark::kMillisecond);
+
+// The floor for a load: simdjson's bare parse of the same bytes, nothing built from it.
+void BM_PlaylistCacheBareParse(benchmark::State& state) {
+    Cache& cache = SharedCache();
+    const QByteArray text = Saves::Format::Serialise(cache.playlists.Get());
+    // A load makes its parser once: so does the floor (a parser kept warm would hide the allocation).
+    const bool warm = state.range(0) != 0;
+    simdjson::dom::parser kept;
+    for (auto _ : state) {
+        simdjson::dom::parser fresh;
+        simdjson::dom::parser& parser = warm ? kept : fresh;
+        simdjson::dom::element document;
+        if (parser.parse(text.constData(), static_cast<std::size_t>(text.size())).get(document)) {
+            state.SkipWithError("not JSON");
+        }
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(state.iterations() * cache.size);
+    state.SetLabel(std::string(simdjson::get_active_implementation()->name()) +
+                   (warm ? ", warm parser" : ""));
+}
+BENCHMARK(BM_PlaylistCacheBareParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A records file of many entries: the load must stay linear.
+void BM_RecordsLoad(benchmark::State& state) {
+    Saves::RecordMap many;
+    for (int i = 0; i < state.range(0); ++i)
+        many.Insert(QStringLiteral("pl.%1").arg(i), Saves::RecordData(i % 7));
+    const QByteArray text = Saves::Format::Serialise(many);
+    for (auto _ : state) {
+        Saves::RecordMap read;
+        benchmark::DoNotOptimize(Saves::Format::Parse(text, read));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RecordsLoad)
+    ->RangeMultiplier(4)
+    ->Range(10000, 160000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,13 +11,19 @@ PlaylistsSave::PlaylistsSave(SaveHelper helper, QString seedResource)
     : BaseSave(std::move(helper), FILENAME), _seedResource(std::move(seedResource)) {}
 
 void PlaylistsSave::Load() {
-    BaseSave::Load();
+    _record = _helper.Load<PlaylistMap>(Filename(), Format::TrackReading::OnFirstUse);
     if (_record.IsEmpty()) Seed();
 }
 
-std::optional<PlaylistData> PlaylistsSave::GetPlaylist(const QString& playlistId) const {
-    const PlaylistData* entry = _record.Find(playlistId);
+PlaylistMap& PlaylistsSave::Get() {
+    for (auto& [id, entry] : _record) Format::BuildTracks(entry);
+    return _record;
+}
+
+std::optional<PlaylistData> PlaylistsSave::GetPlaylist(const QString& playlistId) {
+    PlaylistData* entry = _record.Find(playlistId);
     if (!entry) return std::nullopt;
+    Format::BuildTracks(*entry);
     return *entry;
 }
 
@@ -25,6 +31,7 @@ void PlaylistsSave::Update(const QString& playlistId, MusicData::PlaylistPtr pla
     PlaylistData* entry = _record.Find(playlistId);
     if (!entry) entry = &_record.Insert(playlistId, PlaylistData{});
     entry->PlaylistResponse = std::move(playlist);
+    entry->deferredTracks.reset();
     entry->PlaylistResponseExpiry = Utilities::DaysSinceEpoch();
     Save();
 }
@@ -43,7 +50,7 @@ void PlaylistsSave::Seed() {
         return;
     }
     PlaylistMap seed;
-    switch (Format::Parse(resource.readAll(), seed)) {
+    switch (Format::Parse(resource.readAll(), seed, Format::TrackReading::OnFirstUse)) {
         case Format::ParseResult::Null:
             seed = {};
             break;

@@ -20,8 +20,12 @@ public:
     using BaseSave::Update;
 
     // Reads the file; an empty cache is seeded from the built-in playlists, when there are any, and written.
+    // A playlist's tracks are built when it is first asked for.
     void Load() override;
-    std::optional<PlaylistData> GetPlaylist(const QString& playlistId) const;
+    // The whole cache, every playlist's tracks built.
+    PlaylistMap& Get() override;
+    qsizetype Count() const { return _record.Size(); }
+    std::optional<PlaylistData> GetPlaylist(const QString& playlistId);
     // Stores the playlist under the id, stamped with today's day number, and writes.
     void Update(const QString& playlistId, MusicData::PlaylistPtr playlist);
     // Removes the entry if there is one; writes in any case.

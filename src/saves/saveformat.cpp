@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -74,12 +75,80 @@ public:
         if (std::find(plain, end, '.') == end) Raw(".0");
     }
 
+    // A string already in UTF-8 (valid, as the reader checked), escaped exactly as Quoted escapes it.
+    void QuotedUtf8(std::string_view text) {
+        char* out = Room(static_cast<qsizetype>(text.size()) * 6 + 2);
+        *out++ = '"';
+        const char* in = text.data();
+        const char* const end = in + text.size();
+        while (in < end) {
+            // Runs without anything to escape are copied whole; most strings are one run.
+            const char* run = in;
+            while (end - run >= 8 && !NeedsEscape8(run)) run += 8;
+            while (run < end && !NeedsEscape(static_cast<unsigned char>(*run))) ++run;
+            std::memcpy(out, in, static_cast<std::size_t>(run - in));
+            out += run - in;
+            in = run;
+            if (in < end) out = Escape(out, static_cast<unsigned char>(*in++));
+        }
+        *out++ = '"';
+        _size = out - _out.data();
+    }
+
     QByteArray Take() {
         _out.resize(_size);
         return std::move(_out);
     }
 
 private:
+    static bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+    // Whether any of eight bytes is a control character, a quote or a backslash (bit tricks on one word).
+    static bool NeedsEscape8(const char* bytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+        constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+        auto hasZero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+        const std::uint64_t control = (word - ONES * 0x20) & ~word & HIGHS;
+        return (control | hasZero(word ^ (ONES * '"')) | hasZero(word ^ (ONES * '\\'))) != 0;
+    }
+
+    static char* Escape(char* out, unsigned char c) {
+        static constexpr char HEX[] = "0123456789abcdef";
+        *out++ = '\\';
+        switch (c) {
+            case '"':
+                *out++ = '"';
+                break;
+            case '\\':
+                *out++ = '\\';
+                break;
+            case '\b':
+                *out++ = 'b';
+                break;
+            case '\f':
+                *out++ = 'f';
+                break;
+            case '\n':
+                *out++ = 'n';
+                break;
+            case '\r':
+                *out++ = 'r';
+                break;
+            case '\t':
+                *out++ = 't';
+                break;
+            default:
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = HEX[c >> 4];
+                *out++ = HEX[c & 0xF];
+        }
+        return out;
+    }
+
     // Space for `count` more bytes at the end of the text. QByteArray grows without clearing its bytes.
     char* Room(qsizetype count) {
         if (_size + count > _out.size()) _out.resize(std::max(_out.size() * 2, _size + count));
@@ -224,7 +293,8 @@ void Write(TextWriter& out, const MusicData::Track& track) {
     out.Raw("}");
 }
 
-void Write(TextWriter& out, const MusicData::Playlist& playlist) {
+// `deferred`: the playlist's tracks as text, written as they are.
+void Write(TextWriter& out, const MusicData::Playlist& playlist, const DeferredTracks* deferred) {
     out.Raw("{\"id\":");
     out.String(playlist.id);
     out.Raw(",\"image\":");
@@ -236,6 +306,14 @@ void Write(TextWriter& out, const MusicData::Playlist& playlist) {
     out.Raw(",\"official\":");
     out.Bool(playlist.official);
     out.Raw(",\"tracks\":");
+    if (deferred) {
+        out.Raw(
+            std::string_view(deferred->json.constData(), static_cast<std::size_t>(deferred->json.size())));
+        out.Raw(",\"length\":");
+        out.Int(deferred->count);
+        out.Raw("}");
+        return;
+    }
     WriteNullable(out, playlist.tracks, [&](const QList<MusicData::Track>& tracks) {
         WriteArray(out, tracks, [&](const MusicData::Track& track) { Write(out, track); });
     });
@@ -246,8 +324,9 @@ void Write(TextWriter& out, const MusicData::Playlist& playlist) {
 
 void Write(TextWriter& out, const PlaylistData& entry) {
     out.Raw("{\"PlaylistResponse\":");
+    const DeferredTracks* deferred = entry.HasDeferredTracks() ? entry.deferredTracks.get() : nullptr;
     WriteNullable(out, entry.PlaylistResponse,
-                  [&](const MusicData::Playlist& playlist) { Write(out, playlist); });
+                  [&](const MusicData::Playlist& playlist) { Write(out, playlist, deferred); });
     out.Raw(",\"PlaylistResponseExpiry\":");
     out.Double(entry.PlaylistResponseExpiry);
     out.Raw("}");
@@ -271,8 +350,11 @@ void WriteMap(TextWriter& out, const OrderedMap<V>& map, WriteValue write) {
 qsizetype Estimate(const PlaylistMap& map) {
     qsizetype tracks = 0;
     for (const auto& [key, entry] : map) {
-        if (entry.PlaylistResponse && entry.PlaylistResponse->tracks)
+        if (entry.HasDeferredTracks()) {
+            tracks += entry.deferredTracks->count;
+        } else if (entry.PlaylistResponse && entry.PlaylistResponse->tracks) {
             tracks += entry.PlaylistResponse->tracks->size();
+        }
     }
     return 256 * map.Size() + 512 * tracks;
 }
@@ -447,7 +529,70 @@ MusicData::Track ReadTrack(Element json) {
     return track;
 }
 
-MusicData::PlaylistPtr ReadPlaylist(Element json) {
+// A string or null field of a track, written as the cache writes it.
+void WriteTrackString(TextWriter& out, const std::optional<Element>& field) {
+    if (!field || IsNull(*field)) {
+        out.Raw("null");
+        return;
+    }
+    if (field->type() != Type::STRING) throw Unreadable{};
+    out.QuotedUtf8(field->get_string().value_unsafe());
+}
+
+// The tracks array in the form the cache writes it, straight from the parsed text: what reading the tracks
+// and writing them again would give, without building them. Counts the tracks.
+DeferredTracks DeferTracks(Element json) {
+    DeferredTracks deferred;
+    const auto list = Array(json);
+    TextWriter out(static_cast<qsizetype>(list.size()) * 512);
+    out.Raw("[");
+    for (const Element track : list) {
+        if (IsNull(track)) continue;
+        if (deferred.count++ > 0) out.Raw(",");
+        const auto [image, artists, externalUrl, id, name, previewUrl] =
+            Fields<6>(track, {"image", "artists", "external_url", "id", "name", "preview_url"});
+        out.Raw("{\"image\":");
+        WriteTrackString(out, image);
+        out.Raw(",\"artists\":");
+        if (!artists || IsNull(*artists)) {
+            out.Raw("null");
+        } else {
+            out.Raw("[");
+            bool first = true;
+            for (const Element artist : Array(*artists)) {
+                if (!first) out.Raw(",");
+                first = false;
+                WriteTrackString(out, artist);
+            }
+            out.Raw("]");
+        }
+        out.Raw(",\"external_url\":");
+        WriteTrackString(out, externalUrl);
+        out.Raw(",\"id\":");
+        WriteTrackString(out, id);
+        out.Raw(",\"name\":");
+        WriteTrackString(out, name);
+        out.Raw(",\"preview_url\":");
+        WriteTrackString(out, previewUrl);
+        out.Raw("}");
+    }
+    out.Raw("]");
+    deferred.json = out.Take();
+    return deferred;
+}
+
+QList<MusicData::Track> ReadTracks(Element json) {
+    const auto list = Array(json);
+    QList<MusicData::Track> read;
+    read.reserve(static_cast<qsizetype>(list.size()));
+    for (const Element track : list) {
+        if (!IsNull(track)) read.append(ReadTrack(track));
+    }
+    return read;
+}
+
+MusicData::PlaylistPtr ReadPlaylist(Element json, TrackReading reading,
+                                    std::shared_ptr<const DeferredTracks>* deferred) {
     if (IsNull(json)) return nullptr;
     auto playlist = std::make_shared<MusicData::Playlist>();
     // "length" is derived from the tracks and not read.
@@ -460,21 +605,22 @@ MusicData::PlaylistPtr ReadPlaylist(Element json) {
     If(official, [&](Element v) { playlist->official = ReadBool(v); });
     If(tracks, [&](Element v) {
         if (IsNull(v)) return;
-        const auto list = Array(v);
-        QList<MusicData::Track> read;
-        read.reserve(static_cast<qsizetype>(list.size()));
-        for (const Element track : list) {
-            if (!IsNull(track)) read.append(ReadTrack(track));
+        if (reading == TrackReading::Now) {
+            playlist->tracks = ReadTracks(v);
+            return;
         }
-        playlist->tracks = std::move(read);
+        auto text = std::make_shared<DeferredTracks>(DeferTracks(v));
+        text->owner = playlist.get();
+        *deferred = std::move(text);
     });
     return playlist;
 }
 
-PlaylistData ReadPlaylistData(Element json) {
+PlaylistData ReadPlaylistData(Element json, TrackReading reading) {
     PlaylistData entry;
     const auto [response, expiry] = Fields<2>(json, {"PlaylistResponse", "PlaylistResponseExpiry"});
-    If(response, [&](Element v) { entry.PlaylistResponse = ReadPlaylist(v); });
+    If(response,
+       [&](Element v) { entry.PlaylistResponse = ReadPlaylist(v, reading, &entry.deferredTracks); });
     If(expiry, [&](Element v) { entry.PlaylistResponseExpiry = ReadDouble(v); });
     return entry;
 }
@@ -621,8 +767,21 @@ ParseResult Parse(QByteArrayView text, QStringList& record) {
     });
 }
 
-ParseResult Parse(QByteArrayView text, PlaylistMap& record) {
-    return ParseWith(text, [&](Element json) { ReadMap(json, record, ReadPlaylistData); });
+ParseResult Parse(QByteArrayView text, PlaylistMap& record, TrackReading tracks) {
+    return ParseWith(text, [&](Element json) {
+        ReadMap(json, record, [tracks](Element entry) { return ReadPlaylistData(entry, tracks); });
+    });
+}
+
+void BuildTracks(PlaylistData& entry) {
+    if (!entry.HasDeferredTracks()) return;
+    const QByteArray& json = entry.deferredTracks->json;
+    const ParseResult result =
+        ParseWith(json, [&](Element tracks) { entry.PlaylistResponse->tracks = ReadTracks(tracks); });
+    // The text is the reader's own canonical form of tracks it already checked.
+    Q_ASSERT(result == ParseResult::Parsed);
+    if (result != ParseResult::Parsed) entry.PlaylistResponse->tracks = QList<MusicData::Track>{};
+    entry.deferredTracks.reset();
 }
 
 }  // namespace Saves::Format

@@ -21,6 +21,9 @@ enum class ParseResult {
     Unreadable,
 };
 
+// How the playlist cache's track lists are read: built at once, or kept as text until BuildTracks.
+enum class TrackReading { Now, OnFirstUse };
+
 QByteArray Serialise(const PlayerData& record);
 QByteArray Serialise(const DailyProgressData& record);
 QByteArray Serialise(const RecordMap& record);
@@ -33,6 +36,9 @@ ParseResult Parse(QByteArrayView text, PlayerData& record);
 ParseResult Parse(QByteArrayView text, DailyProgressData& record);
 ParseResult Parse(QByteArrayView text, RecordMap& record);
 ParseResult Parse(QByteArrayView text, QStringList& record);
-ParseResult Parse(QByteArrayView text, PlaylistMap& record);
+ParseResult Parse(QByteArrayView text, PlaylistMap& record, TrackReading tracks = TrackReading::Now);
+
+// Builds the tracks a deferred read left in `entry`; nothing to do when there are none.
+void BuildTracks(PlaylistData& entry);
 
 }  // namespace Saves::Format

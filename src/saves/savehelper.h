@@ -58,12 +58,13 @@ public:
     // The record in the file; a fresh T when the file is missing, empty, null or unreadable. Only a regular
     // file of at most the size cap is read: anything else (a pipe, a device) counts as unreadable, with a
     // warning.
-    template <typename T>
-    T Load(const QString& fileName) const {
+    // `options` go to the format's reader.
+    template <typename T, typename... Options>
+    T Load(const QString& fileName, Options... options) const {
         const std::optional<QByteArray> text = Read(fileName);
         if (!text) return T{};
         T record{};
-        if (Format::Parse(*text, record) != Format::ParseResult::Parsed) return T{};
+        if (Format::Parse(*text, record, options...) != Format::ParseResult::Parsed) return T{};
         return record;
     }
 

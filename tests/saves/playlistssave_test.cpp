@@ -14,6 +14,16 @@ MusicData::PlaylistPtr Playlist(const QString& id, const QString& name) {
     return playlist;
 }
 
+MusicData::PlaylistPtr Playlist(const QString& id, int tracks) {
+    auto playlist = Playlist(id, id);
+    for (int i = 0; i < tracks; ++i) {
+        MusicData::Track track;
+        track.id = QString::number(i);
+        playlist->tracks->append(track);
+    }
+    return playlist;
+}
+
 const QString NO_SEED = QStringLiteral(":/no-such-resource");
 
 }  // namespace
@@ -104,4 +114,54 @@ TEST_F(PlaylistCache, BuiltInResource_IsCarriedByTheApp_AndIsAValidCache) {
     PlaylistsSave reloaded(helper, NO_SEED);
     reloaded.Load();
     EXPECT_EQ(reloaded.Get().Size(), playlists.Get().Size());
+}
+
+// The tracks of a loaded cache are built on first use: what the store writes and hands out is the same as
+// if they had been built at once, for every odd form a track can take in the file.
+TEST_F(PlaylistCache, DeferredTracks_WriteAndReadBackExactlyAsTracksBuiltAtOnce) {
+    const QByteArray file =
+        "{\"pl.a\":{\"PlaylistResponse\":{\"id\":\"pl.a\",\"name\":\"A\",\"tracks\":["
+        "{\"name\":\"Sky \\\"live\\\"\\n\\u0001\\/\",\"artists\":[\"\xEF\xBB\xBF"
+        "Ana\",null,\"S\xC3\xB8ren\"],"
+        "\"extra\":5,\"id\":\"t1\",\"id\":\"t1b\"},"
+        "null,"
+        "{\"artists\":null,\"image\":\"\\u00e9\\ud83c\\udfb5\"},"
+        "{}"
+        "],\"length\":99},\"PlaylistResponseExpiry\":20150},"
+        "\"pl.b\":{\"PlaylistResponse\":{\"id\":\"pl.b\",\"tracks\":null},\"PlaylistResponseExpiry\":20151}}";
+    WriteFile(PlaylistsSave::FILENAME, file);
+    PlaylistMap now;
+    ASSERT_EQ(Format::Parse(file, now), Format::ParseResult::Parsed);
+
+    PlaylistsSave deferred(helper, NO_SEED);
+    deferred.Load();
+    deferred.Save();
+    EXPECT_EQ(ReadFile(PlaylistsSave::FILENAME), Format::Serialise(now));
+
+    const auto a = deferred.GetPlaylist(QStringLiteral("pl.a"));
+    ASSERT_TRUE(a && a->PlaylistResponse && a->PlaylistResponse->tracks);
+    EXPECT_EQ(*a->PlaylistResponse, *now.Find(QStringLiteral("pl.a"))->PlaylistResponse);
+    EXPECT_EQ(a->PlaylistResponse->tracks->size(), 3);
+    EXPECT_EQ(a->PlaylistResponse->tracks->first().artists->first(), QStringLiteral("\uFEFFAna"));
+    EXPECT_FALSE(deferred.GetPlaylist(QStringLiteral("pl.b"))->PlaylistResponse->tracks);
+    deferred.Save();
+    EXPECT_EQ(ReadFile(PlaylistsSave::FILENAME), Format::Serialise(now));
+
+    // A track of the wrong type makes the file unreadable, deferred or not.
+    WriteFile(PlaylistsSave::FILENAME,
+              R"({"pl.a":{"PlaylistResponse":{"tracks":[{"name":5}]},"PlaylistResponseExpiry":1}})");
+    PlaylistsSave damaged(helper, NO_SEED);
+    damaged.Load();
+    EXPECT_TRUE(damaged.Get().IsEmpty());
+}
+
+TEST_F(PlaylistCache, APlaylistPutInPlaceOfADeferredOne_KeepsItsOwnTracks) {
+    PlaylistsSave first(helper, NO_SEED);
+    first.Update(QStringLiteral("pl.a"), Playlist(QStringLiteral("pl.a"), 3));
+    PlaylistsSave loaded(helper, NO_SEED);
+    loaded.Load();
+    loaded.Update(QStringLiteral("pl.a"), Playlist(QStringLiteral("pl.a"), 1));
+    PlaylistsSave reread(helper, NO_SEED);
+    reread.Load();
+    EXPECT_EQ(reread.GetPlaylist(QStringLiteral("pl.a"))->PlaylistResponse->tracks->size(), 1);
 }
