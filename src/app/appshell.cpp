@@ -16,9 +16,17 @@ AppShell::AppShell(engine::Runtime& runtime, QObject* parent)
     });
 }
 
-void AppShell::Start() {
+namespace {
+engine::Routine<> LoadCore(engine::SceneManager& scenes, std::function<void(CoreScreen&)> loaded) {
+    engine::Scene* core = co_await scenes.Load(QString::fromLatin1(CORE_SCENE));
+    auto* view = core ? qobject_cast<CoreScreen*>(core->GetView()) : nullptr;
+    if (view && loaded) loaded(*view);
+}
+}  // namespace
+
+void AppShell::Start(std::function<void(CoreScreen&)> loaded) {
     RegisterScreens(_runtime.Scenes());
-    _runtime.Loop().Start(_runtime.Scenes().Load(QString::fromLatin1(CORE_SCENE)));
+    _runtime.Loop().Start(LoadCore(_runtime.Scenes(), std::move(loaded)));
 }
 
 void AppShell::Attach(QQuickWindow* window) {

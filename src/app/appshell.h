@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <functional>
+
 class QQuickWindow;
 
 namespace app {
@@ -23,8 +25,8 @@ class AppShell : public QObject {
 public:
     explicit AppShell(engine::Runtime& runtime, QObject* parent = nullptr);
 
-    // Registers the screens and starts loading the core screen.
-    void Start();
+    // Registers the screens and starts loading the core screen; `loaded` runs once it is there.
+    void Start(std::function<void(CoreScreen&)> loaded = {});
     // Frames come from this window from now on.
     void Attach(QQuickWindow* window);
 

@@ -13,6 +13,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
@@ -73,12 +74,25 @@ int main(int argc, char* argv[]) {
     const QString dataFolder = options.parser.isSet(options.dataDir)
                                    ? QDir(options.parser.value(options.dataDir)).absolutePath()
                                    : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    app::Stores stores(dataFolder);
-
+    // A second instance on the same folder writes nothing: it says so and quits.
+    const app::DataFolderLock lock(dataFolder);
+    std::optional<app::Stores> stores;
     engine::Runtime runtime;
-    engine::Guard("loading the saves", nullptr, [&] { stores.Load(); });
+    if (lock.IsHeld()) {
+        stores.emplace(dataFolder);
+        engine::Guard("loading the saves", nullptr, [&] { stores->Load(); });
+    } else {
+        std::fprintf(stderr, "Tunefox is already running with the data folder %s\n", qPrintable(dataFolder));
+    }
     app::AppShell shell(runtime);
-    shell.Start();
+    shell.Start([&](app::CoreScreen& core) {
+        if (lock.IsHeld()) return;
+        core.Dialogs().Show(
+            QStringLiteral("Already Running"),
+            QStringLiteral("Tunefox is already open with the same saves. Close it before you "
+                           "start it again, so that nothing you play is lost."),
+            [] { QCoreApplication::quit(); }, false, QStringLiteral("Quit"), 0);
+    });
 
     QQmlApplicationEngine qml;
     qml.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -8,11 +8,27 @@
 #include "saves/playlistssave.h"
 #include "saves/recordssave.h"
 
+#include <QLockFile>
 #include <QString>
 
 #include <memory>
 
 namespace app {
+
+// Held while the app runs, so that a second instance on the same data folder does not write too. A lock
+// left by a process that died is taken over.
+class DataFolderLock {
+public:
+    static inline const QString FILE_NAME = QStringLiteral("/tunefox.lock");
+
+    explicit DataFolderLock(const QString& dataFolder);
+    // False when another running instance holds the folder.
+    bool IsHeld() const { return _held; }
+
+private:
+    QLockFile _lock;
+    bool _held = false;
+};
 
 // The five save stores of one data folder, with the analytics service their events go to. Made once by
 // main(); the game manager reaches them from here.
@@ -23,7 +39,8 @@ public:
     Stores& operator=(const Stores&) = delete;
 
     // Reads the records, the day's progress, the player and the playlist cache, in that order (the
-    // favourites are read at every request). The cache seeds itself on the first start.
+    // favourites are read at every request). The cache seeds itself on the first start. First removes
+    // what writes killed midway left behind. Call it only while holding the folder's lock.
     void Load();
 
     const QString& DataFolder() const { return _dataFolder; }

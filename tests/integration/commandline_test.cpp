@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -52,4 +53,32 @@ TEST(CommandLine, DataDir_IsWhereTheSavesGo) {
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Playlists.json")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("shot.png"))));
+}
+
+TEST(CommandLine, ASecondInstanceOnTheSameDataFolder_SaysItIsInUse_AndWritesNothing) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("saves"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(TUNEFOX_APP_PATH),
+                {QStringLiteral("--data-dir"), data, QStringLiteral("--screenshot"),
+                 dir.filePath(QStringLiteral("a.png"))});
+    // Running once its cache is seeded: from then on it holds the folder.
+    for (int i = 0; i < 300 && !QFileInfo::exists(data + QStringLiteral("/Playlists.json")); ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(data + QStringLiteral("/Playlists.json")));
+    QFile::remove(data + QStringLiteral("/Playlists.json"));
+
+    const Outcome second = Start({QStringLiteral("--data-dir"), data, QStringLiteral("--screenshot"),
+                                  dir.filePath(QStringLiteral("b.png"))},
+                                 environment);
+    first.waitForFinished(60000);
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains(QStringLiteral("already running"))) << second.output.toStdString();
+    // The second one did not seed (write) the cache the first one holds.
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/Playlists.json")));
+    EXPECT_EQ(first.exitCode(), 0);
 }
