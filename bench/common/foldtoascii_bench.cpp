@@ -7,9 +7,9 @@
 
 namespace {
 
-// About 500 names and artists as playlists hold them: mostly ASCII, some accented, a few in other
-// scripts, typographic quotes and dashes.
-QStringList TrackNamesAndArtists() {
+// Names and artists as playlists hold them (a name and an artist per track): mostly ASCII, some accented,
+// a few in other scripts, typographic quotes and dashes.
+QStringList TrackNamesAndArtists(qsizetype tracks) {
     const QStringList titles = {
         QStringLiteral("Don\u2019t Stop Me Now"),
         QStringLiteral("Se\u00F1orita"),
@@ -120,15 +120,14 @@ QStringList TrackNamesAndArtists() {
         QStringLiteral("C\u00E9line Dion"),
     };
     QStringList strings;
-    for (int i = 0; strings.size() < 500; ++i) {
+    for (int i = 0; strings.size() < 2 * tracks; ++i) {
         strings.append(titles[i % titles.size()] + suffixes[(i / titles.size()) % suffixes.size()]);
         strings.append(artists[(i * 7) % artists.size()]);
     }
     return strings;
 }
 
-void BM_FoldToASCII_TrackNamesAndArtists(benchmark::State& state) {
-    const QStringList strings = TrackNamesAndArtists();
+void FoldAll(benchmark::State& state, const QStringList& strings) {
     for (auto _ : state) {
         for (const QString& text : strings) benchmark::DoNotOptimize(StringExtensions::FoldToASCII(text));
     }
@@ -137,7 +136,17 @@ void BM_FoldToASCII_TrackNamesAndArtists(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(strings.size()),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_FoldToASCII_TrackNamesAndArtists(benchmark::State& state) {
+    FoldAll(state, TrackNamesAndArtists(250));
+}
 BENCHMARK(BM_FoldToASCII_TrackNamesAndArtists);
+
+// Every name and artist of a 10,000-track catalogue.
+void BM_FoldToASCII_Catalogue(benchmark::State& state) {
+    FoldAll(state, TrackNamesAndArtists(10000));
+}
+BENCHMARK(BM_FoldToASCII_Catalogue);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace StringExtensions {
@@ -13,6 +14,12 @@ namespace {
 std::uint32_t Folding(char16_t unit) {
     if (unit < 0x80) return 0;
     return AsciiFolding::PAGES[AsciiFolding::PAGE_INDEX[unit >> 8]][unit & 0xFF];
+}
+
+// The characters a unit becomes: one per byte of its folding (no byte below the highest is 0), or itself.
+qsizetype FoldedLength(char16_t unit) {
+    const std::uint32_t folded = Folding(unit);
+    return folded == 0 ? 1 : (std::bit_width(folded) + 7) / 8;
 }
 
 bool IsBlank(const QString& input) {
@@ -40,26 +47,23 @@ QString FoldToASCII(const QString& input, std::optional<int> length) {
     while (first < count && Folding(source[first].unicode()) == 0) ++first;
     if (first == count) return count == input.size() ? input : input.left(count);
 
-    QString output(count, Qt::Uninitialized);
-    QChar* target = output.data();
-    std::copy(source, source + first, target);
-    qsizetype written = first;
+    // Sized once from the folded length: a unit can fold to more than one character.
+    qsizetype size = first;
+    for (qsizetype i = first; i < count; ++i) size += FoldedLength(source[i].unicode());
+
+    QString output(size, Qt::Uninitialized);
+    QChar* target = std::copy(source, source + first, output.data());
     for (qsizetype i = first; i < count; ++i) {
         const char16_t unit = source[i].unicode();
         const std::uint32_t folded = Folding(unit);
         if (folded == 0) {
-            target[written++] = QChar(unit);
+            *target++ = QChar(unit);
             continue;
         }
-        // A unit can fold to more than one character: grow so that the rest of the input still fits.
-        if (written + 4 + (count - i - 1) > output.size()) {
-            output.resize(std::max(output.size() * 3 / 2, written + 4 + (count - i - 1)));
-            target = output.data();
-        }
         for (std::uint32_t rest = folded; rest != 0; rest >>= 8)
-            target[written++] = QChar(static_cast<char16_t>(rest & 0xFF));
+            *target++ = QChar(static_cast<char16_t>(rest & 0xFF));
     }
-    output.resize(written);
+    Q_ASSERT(target == output.constData() + size);
     return output;
 }
 

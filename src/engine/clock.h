@@ -22,6 +22,18 @@ public:
     // Back to the device's clock.
     static void Reset();
     static bool IsPinned();
+
+    // Open while a frame runs (FrameLoop::Step): the device's clock is read once, at the first Now() or
+    // Today() of the frame, and that value holds until the frame ends, so the whole frame sees one day
+    // and the zone data is not consulted on every call. A pinned clock stays exact. Scopes nest; the
+    // outermost one decides. Per thread: other threads keep reading the device.
+    class FrameScope {
+    public:
+        FrameScope();
+        ~FrameScope();
+        FrameScope(const FrameScope&) = delete;
+        FrameScope& operator=(const FrameScope&) = delete;
+    };
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/frameloop.h"
 
 #include "engine/behaviour.h"
+#include "engine/clock.h"
 #include "engine/element.h"
 #include "engine/errorboundary.h"
 
@@ -45,6 +46,7 @@ double FrameLoop::Clamp(double deltaSeconds) const {
 void FrameLoop::Step(double deltaSeconds) {
     AssertMainThread();
     Q_ASSERT_X(!_stepping, "engine", "a frame started inside a frame");
+    const Clock::FrameScope clockFrame;
     const double dt = Clamp(deltaSeconds);
     ++_frame;
     _deltaTime = dt;

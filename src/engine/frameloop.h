@@ -40,7 +40,8 @@ public:
     FrameLoop& operator=(const FrameLoop&) = delete;
 
     // One frame. `deltaSeconds` is clamped to MAX_DELTA_TIME, or to the time left until the earliest
-    // timed wait when that is longer (so a wait slept through while idle still ends on time).
+    // timed wait when that is longer (so a wait slept through while idle still ends on time). The device's
+    // clock holds still while it runs (Clock::FrameScope).
     void Step(double deltaSeconds);
 
     double Time() const { return _time; }

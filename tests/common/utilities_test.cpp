@@ -1,35 +1,11 @@
 #include "common/utilities.h"
 #include "engine/clock.h"
 #include "scopedclock.h"
+#include "scopedtimezone.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace {
-
-// Sets the process's local time zone (a POSIX TZ value, so no zone database is needed) for a scope.
-class ScopedLocalTimeZone {
-public:
-    explicit ScopedLocalTimeZone(const char* tz)
-        : _wasSet(qEnvironmentVariableIsSet("TZ")), _previous(qgetenv("TZ")) {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedLocalTimeZone() {
-        if (_wasSet)
-            qputenv("TZ", _previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ScopedLocalTimeZone(const ScopedLocalTimeZone&) = delete;
-    ScopedLocalTimeZone& operator=(const ScopedLocalTimeZone&) = delete;
-
-private:
-    bool _wasSet;
-    QByteArray _previous;
-};
 
 QString Squares(std::initializer_list<char32_t> codePoints) {
     QString text;
@@ -84,7 +60,7 @@ TEST(Utilities, DaysSinceEpoch_ChangesAtLocalMidnight_InAnyTimeZone) {
         {"SST11", QDateTime(QDate(2024, 1, 1), QTime(11, 0), Qt::UTC), 19723},
     };
     for (const auto& c : cases) {
-        ScopedLocalTimeZone zone(c.tz);
+        testsupport::ScopedLocalTimeZone zone(c.tz);
         testsupport::ScopedClock clock(c.now);
         EXPECT_EQ(Utilities::DaysSinceEpoch(), c.days)
             << c.tz << " " << c.now.toString(Qt::ISODateWithMs).toStdString() << " is local "

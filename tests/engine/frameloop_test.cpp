@@ -1,14 +1,20 @@
 #include "enginetest.h"
 #include "logcapture.h"
+#include "scopedclock.h"
+#include "scopedtimezone.h"
 
+#include "engine/clock.h"
 #include "engine/frameloop.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/singleton.h"
 #include "engine/ui/components.h"
 
+#include <QThread>
+
 #include <stdexcept>
 
+using engine::Clock;
 using engine::FrameLoop;
 using engine::NextFrame;
 using engine::WaitSeconds;
@@ -169,6 +175,54 @@ TEST_F(FrameLoopTest, AThrowingScreenBuilder_LeavesNoHalfBuiltScreen) {
     EXPECT_EQ(journal2.last(), QStringLiteral("r:OnDestroy"));
     EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Error,
                                  QStringLiteral("Unhandled error in Scene.building screen: bad layout")));
+}
+
+// A zone change stands in for the device's clock moving: 26 hours apart, the two local dates always differ.
+TEST_F(FrameLoopTest, TheDeviceClock_HoldsStillWhileAFrameRuns) {
+    testsupport::ScopedLocalTimeZone west("WEST+12");
+    const QDate westToday = Clock::Today();
+    {
+        testsupport::ScopedLocalTimeZone east("EAST-14");
+        ASSERT_NE(Clock::Today(), westToday);  // outside a frame every call reads the device
+    }
+    QDate first, moved, afterInnerFrame;
+    QDateTime firstNow, laterNow;
+    auto read = [&]() -> Routine {
+        co_await NextFrame();
+        firstNow = Clock::Now();
+        first = Clock::Today();
+        testsupport::ScopedLocalTimeZone east("EAST-14");
+        QThread::msleep(2);
+        laterNow = Clock::Now();
+        moved = Clock::Today();
+        FrameLoop other;
+        other.Step(1.0 / 60);  // another runtime's frame inside this one
+        afterInnerFrame = Clock::Today();
+    };
+    Root()->AddComponent<Host>()->StartRoutine(read());
+    Frames(1);
+    ASSERT_TRUE(first.isValid());
+    EXPECT_EQ(laterNow, firstNow);
+    EXPECT_EQ(moved, first);
+    EXPECT_EQ(afterInnerFrame, first);
+
+    testsupport::ScopedLocalTimeZone east("EAST-14");
+    EXPECT_NE(Clock::Today(), first);  // the frame is over
+}
+
+TEST_F(FrameLoopTest, APinnedClock_StaysExactWhileAFrameRuns) {
+    testsupport::ScopedClock clock(QDate(2024, 1, 1), QTime(23, 59, 59));
+    QDate before, after;
+    auto read = [&]() -> Routine {
+        co_await NextFrame();
+        before = Clock::Today();
+        Clock::Advance(1000);
+        after = Clock::Today();
+    };
+    Root()->AddComponent<Host>()->StartRoutine(read());
+    Frames(1);
+    EXPECT_EQ(before, QDate(2024, 1, 1));
+    EXPECT_EQ(after, QDate(2024, 1, 2));
 }
 
 TEST(Runtime, OnlyTheNewestRuntimeIsCurrent_AndItsObjectsUseTheirOwn) {
