@@ -40,6 +40,19 @@ Json ToJson(const AnalyticsValue& value) {
         value);
 }
 
+// Warns on the first failure of a run only: a full disk would otherwise log every event.
+class FailureRun {
+public:
+    void Failed(const QString& warning) {
+        if (!_failing) engine::Log::Warning(warning, lcPlatform());
+        _failing = true;
+    }
+    void Succeeded() { _failing = false; }
+
+private:
+    bool _failing = false;
+};
+
 class DesktopAnalyticsService final : public AnalyticsService {
 public:
     DesktopAnalyticsService(QString dataFolder, QUrl collector, QNetworkAccessManager* network)
@@ -119,17 +132,40 @@ private:
     bool Uploads() const { return _network && _collector.isValid() && !_collector.isEmpty(); }
 
     void Append(const Json& event) {
-        QDir().mkpath(_dataFolder);
-        QFile file(_dataFolder + EVENTS_FILE);
         QByteArray line =
             QByteArray::fromStdString(event.dump(-1, ' ', false, Json::error_handler_t::replace));
         line.append('\n');
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(line) == line.size()) return;
-        // Once per run: a full disk would otherwise log every event.
-        if (_appendFailed) return;
-        _appendFailed = true;
-        engine::Log::Warning(QStringLiteral("Analytics events could not be written: ") + file.errorString(),
-                             lcPlatform());
+        QDir().mkpath(_dataFolder);
+        const QString path = _dataFolder + EVENTS_FILE;
+
+        // Unbuffered: the write's result is the disk's answer, not a buffer's.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+            _appends.Failed(QStringLiteral("Analytics events could not be written: ") + file.errorString());
+            return;
+        }
+        const qint64 before = file.size();
+        // A torn line from a crash stays on its own, so this event is not lost with it.
+        char last = '\n';
+        if (before > 0 && file.seek(before - 1) && file.getChar(&last) && last != '\n') line.prepend('\n');
+        file.seek(before);
+
+        qint64 written = file.write(line);
+        if (written >= 0 && written < line.size() && file.error() == QFileDevice::NoError) {
+            // A disk that takes only part of the bytes gives its reason on the next write.
+            const qint64 rest = file.write(line.sliced(written));
+            if (rest > 0) written += rest;
+        }
+        if (written == line.size() && file.flush()) {
+            _appends.Succeeded();
+            return;
+        }
+        QString warning = QStringLiteral("Analytics events could not be written: ") + file.errorString();
+        // Back to the last whole line, so the next event does not land on a torn one.
+        if (!file.resize(before)) {
+            warning += QStringLiteral("; the file could not be cut back: ") + file.errorString();
+        }
+        _appends.Failed(warning);
     }
 
     void Finished(QNetworkReply* reply, std::deque<Json> sent) {
@@ -153,7 +189,7 @@ private:
     std::unique_ptr<QObject> _context;
     std::deque<Json> _pending;
     bool _optedOut;
-    bool _appendFailed = false;
+    FailureRun _appends;
 };
 
 }  // namespace

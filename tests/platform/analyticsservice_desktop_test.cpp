@@ -5,8 +5,11 @@
 #include "engine/clock.h"
 #include "engine/log.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -14,6 +17,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -68,6 +73,42 @@ QList<QByteArray> Lines(const QString& path) {
     return lines;
 }
 
+// A 64 KiB tmpfs over a folder, for a disk that really fills up; mounting needs root.
+class SmallDisk {
+public:
+    explicit SmallDisk(QString path) : _path(std::move(path)) {
+        QDir().mkpath(_path);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", _path});
+        _mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
+                   mount.exitCode() == 0;
+    }
+    ~SmallDisk() {
+        if (_mounted) QProcess::execute("umount", {_path});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return _mounted; }
+
+private:
+    QString _path;
+    bool _mounted = false;
+};
+
+bool WarnedAbout(const testsupport::LogCapture& log, const QString& cause) {
+    return std::any_of(log.Lines().begin(), log.Lines().end(), [&](const testsupport::LogLine& line) {
+        return line.level == testsupport::LogLevel::Warning && line.text.contains(cause);
+    });
+}
+
+bool AllParse(const QList<QByteArray>& lines) {
+    for (const auto& line : lines) {
+        if (!nlohmann::json::accept(line.toStdString())) return false;
+    }
+    return true;
+}
+
 const AnalyticsParameters ADDED{{QStringLiteral("playlistId"), QStringLiteral("pl.a")},
                                 {QStringLiteral("gamesStarted"), 1},
                                 {QStringLiteral("won"), false}};
@@ -77,6 +118,12 @@ const AnalyticsParameters ADDED{{QStringLiteral("playlistId"), QStringLiteral("p
 class DesktopAnalytics : public ::testing::Test {
 protected:
     QString EventsFile() const { return dir.path() + QStringLiteral("/AnalyticsEvents.jsonl"); }
+
+    void AppendToEventsFile(const QByteArray& bytes) {
+        QFile file(EventsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
 
     testsupport::ScopedClock clock{QDate(2025, 3, 7), QTime(12, 30, 15, 250)};
     QTemporaryDir dir;
@@ -165,6 +212,91 @@ TEST_F(DesktopAnalytics, Flush_PostsCollectedEvents_KeepsThemAfterAFailedPost_An
     service->Flush();
     QTest::qWait(200);
     EXPECT_EQ(collector.bodies.size(), 2);
+}
+
+TEST_F(DesktopAnalytics, OnAFullDisk_KeepsWholeLines_AndWarnsOncePerRunOfFailures) {
+    const QString folder = dir.path() + QStringLiteral("/disk");
+    SmallDisk disk(folder);
+    if (!disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
+    // Taken away later to free room on the disk.
+    QFile filler(folder + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    ASSERT_EQ(filler.write(QByteArray(16 * 1024, 'x')), 16 * 1024);
+    filler.close();
+    auto service = CreateAnalyticsService(folder);
+    testsupport::LogCapture log;
+    const AnalyticsParameters bulky{{QStringLiteral("text"), QString(300, u'a')}};
+    // Records until a warning comes; returns the events that were stored.
+    const auto fill = [&](int warnings) {
+        int stored = 0;
+        while (log.Count(testsupport::LogLevel::Warning) < warnings && stored < 1000) {
+            service->RecordEvent(QStringLiteral("filling"), bulky);
+            ++stored;
+        }
+        return stored - 1;
+    };
+
+    int stored = fill(1);
+    ASSERT_EQ(log.Count(testsupport::LogLevel::Warning), 1) << "the full disk is reported";
+    EXPECT_TRUE(WarnedAbout(log, QStringLiteral("No space left on device")));
+    for (int i = 0; i < 3; ++i) service->RecordEvent(QStringLiteral("filling"), bulky);
+    EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 1) << "one warning for a run of failures";
+
+    ASSERT_TRUE(filler.remove());
+    service->RecordEvent(QStringLiteral("roomAgain"), {});
+    stored += 1 + fill(2);
+    EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 2) << "a failure after a success warns again";
+
+    QFile events(folder + QStringLiteral("/AnalyticsEvents.jsonl"));
+    ASSERT_TRUE(events.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(events.readAll().endsWith('\n')) << "no torn line at the end";
+    const QList<QByteArray> lines = Lines(events.fileName());
+    EXPECT_EQ(lines.size(), stored);
+    EXPECT_TRUE(AllParse(lines));
+}
+
+TEST_F(DesktopAnalytics, FailingAppends_WarnOncePerRun_NamingTheCause) {
+    auto service = CreateAnalyticsService(dir.path());
+    testsupport::LogCapture log;
+    // A folder in the file's place cannot be opened for writing, even as root.
+    const struct {
+        bool blocked;
+        int warnings;
+    } steps[] = {{true, 1}, {true, 1}, {false, 1}, {false, 1}, {true, 2}, {true, 2}, {false, 2}};
+    QList<QByteArray> stored;
+    for (int i = 0; i < int(std::size(steps)); ++i) {
+        if (steps[i].blocked && !QFileInfo(EventsFile()).isDir()) {
+            stored += Lines(EventsFile());
+            QFile::remove(EventsFile());
+            ASSERT_TRUE(QDir().mkpath(EventsFile()));
+        } else if (!steps[i].blocked) {
+            QDir(EventsFile()).rmdir(EventsFile());
+        }
+        service->RecordEvent(QStringLiteral("step"), {{QStringLiteral("n"), i}});
+        EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), steps[i].warnings) << "step " << i;
+    }
+    stored += Lines(EventsFile());
+    EXPECT_EQ(stored.size(), 3);
+    EXPECT_TRUE(AllParse(stored));
+
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/probe")));
+    QFile probe(dir.path() + QStringLiteral("/probe"));
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly | QIODevice::Append));
+    EXPECT_TRUE(WarnedAbout(log, probe.errorString()));
+}
+
+TEST_F(DesktopAnalytics, AFileEndingInATornLine_GetsTheNextEventOnANewLine) {
+    const QByteArray whole = R"({"time":"2025-03-07T12:30:15.250","name":"a","parameters":{}})";
+    const QByteArray torn = R"({"time":"2025-03-07T12:3)";
+    AppendToEventsFile(whole + '\n' + torn);
+
+    CreateAnalyticsService(dir.path())->RecordEvent(QStringLiteral("b"), {});
+
+    const QList<QByteArray> lines = Lines(EventsFile());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], whole);
+    EXPECT_EQ(lines[1], torn);
+    EXPECT_EQ(lines[2], R"({"time":"2025-03-07T12:30:15.250","name":"b","parameters":{}})");
 }
 
 TEST(AnalyticsCollector, FromTheEnvironment_TakesOnlyAnHttpAddress) {
