@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QUrl>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -40,6 +42,19 @@ public:
 std::unique_ptr<AnalyticsService> CreateAnalyticsService(const QString& dataFolder,
                                                          const QUrl& collector = {},
                                                          QNetworkAccessManager* network = nullptr);
+
+// An event as read back from an events file.
+struct AnalyticsEvent {
+    QDateTime time;
+    QString name;
+    AnalyticsParameters parameters;
+
+    bool operator==(const AnalyticsEvent&) const = default;
+};
+
+// The events of an events file, oldest first; torn or unreadable lines are left out. Empty when the
+// file cannot be read.
+std::vector<AnalyticsEvent> ReadAnalyticsEvents(const QString& path);
 
 // The collector address from the environment variable TUNEFOX_ANALYTICS_URL; empty when unset.
 QUrl AnalyticsCollectorFromEnvironment();

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <limits>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -20,6 +22,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString EVENTS_FILE = QStringLiteral("/AnalyticsEvents.jsonl");
+const QString TIME_FORMAT = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 const QString OPT_OUT_FILE = QStringLiteral("/AnalyticsOptOut");
 // Events kept for the collector while it cannot be reached; the oldest go first.
 constexpr std::size_t MAX_PENDING = 1000;
@@ -38,6 +41,44 @@ Json ToJson(const AnalyticsValue& value) {
             }
         },
         value);
+}
+
+std::optional<AnalyticsValue> FromJson(const Json& value) {
+    if (value.is_null()) return QString();
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number <= std::uint64_t(std::numeric_limits<int>::max())) return int(number);
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()) {
+            return int(number);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<AnalyticsEvent> ParseEvent(const QByteArray& line) {
+    const Json json = Json::parse(line.cbegin(), line.cend(), nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    const auto time = json.find("time");
+    const auto name = json.find("name");
+    const auto parameters = json.find("parameters");
+    if (time == json.end() || !time->is_string() || name == json.end() ||
+        !(name->is_string() || name->is_null()) || parameters == json.end() || !parameters->is_object()) {
+        return std::nullopt;
+    }
+    AnalyticsEvent event;
+    event.time = QDateTime::fromString(QString::fromStdString(time->get<std::string>()), TIME_FORMAT);
+    if (!event.time.isValid()) return std::nullopt;
+    if (name->is_string()) event.name = QString::fromStdString(name->get<std::string>());
+    for (auto it = parameters->cbegin(); it != parameters->cend(); ++it) {
+        std::optional<AnalyticsValue> value = FromJson(it.value());
+        if (!value) return std::nullopt;
+        event.parameters.insert(QString::fromStdString(it.key()), std::move(*value));
+    }
+    return event;
 }
 
 // Warns on the first failure of a run only: a full disk would otherwise log every event.
@@ -69,8 +110,7 @@ public:
             values[it.key().toStdString()] = ToJson(it.value());
         }
         Json event = Json::object();
-        event["time"] =
-            engine::Clock::Now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+        event["time"] = engine::Clock::Now().toString(TIME_FORMAT).toStdString();
         event["name"] = ToJson(name);
         event["parameters"] = std::move(values);
         Append(event);
@@ -197,6 +237,16 @@ private:
 std::unique_ptr<AnalyticsService> CreateAnalyticsService(const QString& dataFolder, const QUrl& collector,
                                                          QNetworkAccessManager* network) {
     return std::make_unique<DesktopAnalyticsService>(dataFolder, collector, network);
+}
+
+std::vector<AnalyticsEvent> ReadAnalyticsEvents(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    std::vector<AnalyticsEvent> events;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (std::optional<AnalyticsEvent> event = ParseEvent(line)) events.push_back(std::move(*event));
+    }
+    return events;
 }
 
 QUrl AnalyticsCollectorFromEnvironment() {

@@ -19,8 +19,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 
 using namespace platform;
+
+namespace platform {
+void PrintTo(const AnalyticsEvent& event, std::ostream* os) {
+    *os << event.time.toString(Qt::ISODateWithMs).toStdString() << ' ' << event.name.toStdString() << " ("
+        << event.parameters.size() << " parameters)";
+}
+}  // namespace platform
 
 namespace {
 
@@ -124,6 +132,17 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
+
+    // The "n" parameter of each event in the file.
+    static std::vector<int> Numbers(const QString& path) {
+        std::vector<int> numbers;
+        for (const auto& event : ReadAnalyticsEvents(path)) {
+            numbers.push_back(std::get<int>(event.parameters.value(QStringLiteral("n"))));
+        }
+        return numbers;
+    }
+
+    const QDateTime now{QDate(2025, 3, 7), QTime(12, 30, 15, 250)};
 
     testsupport::ScopedClock clock{QDate(2025, 3, 7), QTime(12, 30, 15, 250)};
     QTemporaryDir dir;
@@ -297,6 +316,36 @@ TEST_F(DesktopAnalytics, AFileEndingInATornLine_GetsTheNextEventOnANewLine) {
     EXPECT_EQ(lines[0], whole);
     EXPECT_EQ(lines[1], torn);
     EXPECT_EQ(lines[2], R"({"time":"2025-03-07T12:30:15.250","name":"b","parameters":{}})");
+    EXPECT_EQ(ReadAnalyticsEvents(EventsFile()),
+              (std::vector<AnalyticsEvent>{{now, QStringLiteral("a"), {}}, {now, QStringLiteral("b"), {}}}));
+}
+
+TEST_F(DesktopAnalytics, ReadingBack_GivesTheRecordedEvents_AndSkipsLinesThatCannotBeRead) {
+    EXPECT_TRUE(ReadAnalyticsEvents(EventsFile()).empty());
+    auto service = CreateAnalyticsService(dir.path());
+    service->RecordEvent(QStringLiteral("favouriteAdded"), ADDED);
+    const QByteArray unreadable[] = {
+        R"({"time":"2025-03-07T12:3)",
+        "not json",
+        "[1,2]",
+        R"({"name":"a","parameters":{}})",
+        R"({"time":"yesterday","name":"a","parameters":{}})",
+        R"({"time":"2025-03-07T12:30:15.250","name":1,"parameters":{}})",
+        R"({"time":"2025-03-07T12:30:15.250","name":"a","parameters":[]})",
+        R"({"time":"2025-03-07T12:30:15.250","name":"a","parameters":{"x":1.5}})",
+        R"({"time":"2025-03-07T12:30:15.250","name":"a","parameters":{"x":{"y":1}}})",
+        R"({"time":"2025-03-07T12:30:15.250","name":"a","parameters":{"x":4294967296}})",
+        "",
+    };
+    for (const auto& line : unreadable) AppendToEventsFile(line + '\n');
+    const AnalyticsParameters edges{{QStringLiteral("none"), QString()},
+                                    {QStringLiteral("low"), std::numeric_limits<int>::min()},
+                                    {QStringLiteral("text"), QStringLiteral("\u00e9t\u00e9 \"quoted\"")}};
+    service->RecordEvent(QStringLiteral("seenHowToPlay"), edges);
+
+    EXPECT_EQ(ReadAnalyticsEvents(EventsFile()),
+              (std::vector<AnalyticsEvent>{{now, QStringLiteral("favouriteAdded"), ADDED},
+                                           {now, QStringLiteral("seenHowToPlay"), edges}}));
 }
 
 TEST(AnalyticsCollector, FromTheEnvironment_TakesOnlyAnHttpAddress) {
