@@ -5,11 +5,13 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <variant>
 #include <vector>
 
+class QFile;
 class QNetworkAccessManager;
 
 namespace platform {
@@ -37,11 +39,19 @@ public:
     virtual bool IsOptedOut() const = 0;
 };
 
+// How the events file in the data folder is written.
+struct AnalyticsFileOptions {
+    // Writes the bytes at the end of the open file and returns how many were written, -1 on an error.
+    // Empty means QFile::write; tests put a disk that fills up here.
+    std::function<qint64(QFile& file, const QByteArray& bytes)> write;
+};
+
 // Events are appended as JSON lines to a file in the data folder and, when a collector address is
 // given, posted there as a JSON array on Flush().
 std::unique_ptr<AnalyticsService> CreateAnalyticsService(const QString& dataFolder,
                                                          const QUrl& collector = {},
-                                                         QNetworkAccessManager* network = nullptr);
+                                                         QNetworkAccessManager* network = nullptr,
+                                                         AnalyticsFileOptions file = {});
 
 // An event as read back from an events file.
 struct AnalyticsEvent {

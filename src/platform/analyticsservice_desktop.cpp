@@ -96,10 +96,12 @@ private:
 
 class DesktopAnalyticsService final : public AnalyticsService {
 public:
-    DesktopAnalyticsService(QString dataFolder, QUrl collector, QNetworkAccessManager* network)
+    DesktopAnalyticsService(QString dataFolder, QUrl collector, QNetworkAccessManager* network,
+                            AnalyticsFileOptions file)
         : _dataFolder(std::move(dataFolder)),
           _collector(std::move(collector)),
           _network(network),
+          _file(std::move(file)),
           _context(std::make_unique<QObject>()),
           _optedOut(QFileInfo::exists(_dataFolder + OPT_OUT_FILE)) {}
 
@@ -190,10 +192,10 @@ private:
         if (before > 0 && file.seek(before - 1) && file.getChar(&last) && last != '\n') line.prepend('\n');
         file.seek(before);
 
-        qint64 written = file.write(line);
+        qint64 written = Write(file, line);
         if (written >= 0 && written < line.size() && file.error() == QFileDevice::NoError) {
             // A disk that takes only part of the bytes gives its reason on the next write.
-            const qint64 rest = file.write(line.sliced(written));
+            const qint64 rest = Write(file, line.sliced(written));
             if (rest > 0) written += rest;
         }
         if (written == line.size() && file.flush()) {
@@ -206,6 +208,10 @@ private:
             warning += QStringLiteral("; the file could not be cut back: ") + file.errorString();
         }
         _appends.Failed(warning);
+    }
+
+    qint64 Write(QFile& file, const QByteArray& bytes) {
+        return _file.write ? _file.write(file, bytes) : file.write(bytes);
     }
 
     void Finished(QNetworkReply* reply, std::deque<Json> sent) {
@@ -225,6 +231,7 @@ private:
     QString _dataFolder;
     QUrl _collector;
     QNetworkAccessManager* _network;
+    AnalyticsFileOptions _file;
     // Replies that finish after the service is gone find no receiver.
     std::unique_ptr<QObject> _context;
     std::deque<Json> _pending;
@@ -235,8 +242,9 @@ private:
 }  // namespace
 
 std::unique_ptr<AnalyticsService> CreateAnalyticsService(const QString& dataFolder, const QUrl& collector,
-                                                         QNetworkAccessManager* network) {
-    return std::make_unique<DesktopAnalyticsService>(dataFolder, collector, network);
+                                                         QNetworkAccessManager* network,
+                                                         AnalyticsFileOptions file) {
+    return std::make_unique<DesktopAnalyticsService>(dataFolder, collector, network, std::move(file));
 }
 
 std::vector<AnalyticsEvent> ReadAnalyticsEvents(const QString& path) {

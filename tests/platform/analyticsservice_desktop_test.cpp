@@ -320,6 +320,53 @@ TEST_F(DesktopAnalytics, AFileEndingInATornLine_GetsTheNextEventOnANewLine) {
               (std::vector<AnalyticsEvent>{{now, QStringLiteral("a"), {}}, {now, QStringLiteral("b"), {}}}));
 }
 
+TEST_F(DesktopAnalytics, AWriteThatStopsPartWay_IsCutBackToTheLastWholeLine) {
+    // A disk with room for `room` more bytes; below zero it has room for all.
+    struct Case {
+        const char* what;
+        qint64 room;
+        bool errorAfterPart;
+    };
+    const Case cases[] = {
+        {"takes part of the line, then nothing", 20, false},
+        {"takes part of the line and reports an error", 20, true},
+        {"takes nothing", 0, false},
+    };
+    for (const auto& [what, room, errorAfterPart] : cases) {
+        SCOPED_TRACE(what);
+        QTemporaryDir folder;
+        qint64 left = -1;
+        AnalyticsFileOptions options;
+        options.write = [&](QFile& file, const QByteArray& bytes) -> qint64 {
+            if (left < 0) return file.write(bytes);
+            const qint64 taken = file.write(bytes.left(left));
+            left -= taken;
+            if (taken == bytes.size()) return taken;
+            return taken == 0 || errorAfterPart ? -1 : taken;
+        };
+        auto service = CreateAnalyticsService(folder.path(), {}, nullptr, options);
+        testsupport::LogCapture log;
+        const QString file = folder.path() + QStringLiteral("/AnalyticsEvents.jsonl");
+
+        service->RecordEvent(QStringLiteral("e"), {{QStringLiteral("n"), 1}});
+        const QList<QByteArray> before = Lines(file);
+        left = room;
+        service->RecordEvent(QStringLiteral("e"), {{QStringLiteral("n"), 2}});
+        service->RecordEvent(QStringLiteral("e"), {{QStringLiteral("n"), 3}});
+        EXPECT_EQ(Lines(file), before);
+        EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 1);
+
+        left = -1;
+        service->RecordEvent(QStringLiteral("e"), {{QStringLiteral("n"), 4}});
+        left = room;
+        service->RecordEvent(QStringLiteral("e"), {{QStringLiteral("n"), 5}});
+        EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 2) << "a failure after a success warns again";
+        const QList<QByteArray> lines = Lines(file);
+        EXPECT_TRUE(AllParse(lines));
+        EXPECT_EQ(Numbers(file), (std::vector<int>{1, 4}));
+    }
+}
+
 TEST_F(DesktopAnalytics, ReadingBack_GivesTheRecordedEvents_AndSkipsLinesThatCannotBeRead) {
     EXPECT_TRUE(ReadAnalyticsEvents(EventsFile()).empty());
     auto service = CreateAnalyticsService(dir.path());
