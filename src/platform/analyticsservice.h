@@ -39,15 +39,19 @@ public:
     virtual bool IsOptedOut() const = 0;
 };
 
-// How the events file in the data folder is written.
+// How the events file in the data folder is kept.
 struct AnalyticsFileOptions {
+    // The file is set aside before an append would take it past this size.
+    qint64 maxBytes = 1024 * 1024;
+    // Files set aside and kept, at least one: AnalyticsEvents.1.jsonl is the newest, the oldest is dropped.
+    int keptFiles = 3;
     // Writes the bytes at the end of the open file and returns how many were written, -1 on an error.
     // Empty means QFile::write; tests put a disk that fills up here.
     std::function<qint64(QFile& file, const QByteArray& bytes)> write;
 };
 
-// Events are appended as JSON lines to a file in the data folder and, when a collector address is
-// given, posted there as a JSON array on Flush().
+// Events are appended as JSON lines to AnalyticsEvents.jsonl in the data folder and, when a collector
+// address is given, posted there as a JSON array on Flush().
 std::unique_ptr<AnalyticsService> CreateAnalyticsService(const QString& dataFolder,
                                                          const QUrl& collector = {},
                                                          QNetworkAccessManager* network = nullptr,

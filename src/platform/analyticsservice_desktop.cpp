@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -22,6 +23,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString EVENTS_FILE = QStringLiteral("/AnalyticsEvents.jsonl");
+const QString ROTATED_FILE = QStringLiteral("/AnalyticsEvents.%1.jsonl");
 const QString TIME_FORMAT = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 const QString OPT_OUT_FILE = QStringLiteral("/AnalyticsOptOut");
 // Events kept for the collector while it cannot be reached; the oldest go first.
@@ -179,6 +181,10 @@ private:
         line.append('\n');
         QDir().mkpath(_dataFolder);
         const QString path = _dataFolder + EVENTS_FILE;
+        const QFileInfo existing(path);
+        if (existing.isFile() && existing.size() > 0 && existing.size() + line.size() > _file.maxBytes) {
+            Rotate();
+        }
 
         // Unbuffered: the write's result is the disk's answer, not a buffer's.
         QFile file(path);
@@ -214,6 +220,25 @@ private:
         return _file.write ? _file.write(file, bytes) : file.write(bytes);
     }
 
+    // The current file becomes .1, .1 becomes .2 and so on; the oldest kept one is dropped.
+    void Rotate() {
+        const int kept = std::max(1, _file.keptFiles);
+        const auto rotated = [this](int n) { return _dataFolder + ROTATED_FILE.arg(n); };
+        QFile oldest(rotated(kept));
+        if (oldest.exists() && !oldest.remove()) return RotationFailed(oldest);
+        for (int n = kept; n >= 1; --n) {
+            QFile newer(n == 1 ? _dataFolder + EVENTS_FILE : rotated(n - 1));
+            if (newer.exists() && !newer.rename(rotated(n))) return RotationFailed(newer);
+        }
+        _rotations.Succeeded();
+    }
+
+    // The events go on into the current file, past its size cap, rather than be lost.
+    void RotationFailed(const QFile& file) {
+        _rotations.Failed(QStringLiteral("Analytics events file could not be set aside: ") +
+                          file.errorString());
+    }
+
     void Finished(QNetworkReply* reply, std::deque<Json> sent) {
         if (reply->error() == QNetworkReply::NoError) return;
         // The address may carry a key, so the log names the failure only, never the address.
@@ -237,6 +262,7 @@ private:
     std::deque<Json> _pending;
     bool _optedOut;
     FailureRun _appends;
+    FailureRun _rotations;
 };
 
 }  // namespace

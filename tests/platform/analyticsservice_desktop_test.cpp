@@ -126,6 +126,7 @@ const AnalyticsParameters ADDED{{QStringLiteral("playlistId"), QStringLiteral("p
 class DesktopAnalytics : public ::testing::Test {
 protected:
     QString EventsFile() const { return dir.path() + QStringLiteral("/AnalyticsEvents.jsonl"); }
+    QString SetAside(int n) const { return dir.path() + QStringLiteral("/AnalyticsEvents.%1.jsonl").arg(n); }
 
     void AppendToEventsFile(const QByteArray& bytes) {
         QFile file(EventsFile());
@@ -393,6 +394,37 @@ TEST_F(DesktopAnalytics, ReadingBack_GivesTheRecordedEvents_AndSkipsLinesThatCan
     EXPECT_EQ(ReadAnalyticsEvents(EventsFile()),
               (std::vector<AnalyticsEvent>{{now, QStringLiteral("favouriteAdded"), ADDED},
                                            {now, QStringLiteral("seenHowToPlay"), edges}}));
+}
+
+TEST_F(DesktopAnalytics, TheEventsFile_IsSetAsideAtItsCap_KeepingTheNewest) {
+    // One-letter names and one-digit numbers: every line is as long.
+    const qint64 line =
+        QByteArray(R"({"time":"2025-03-07T12:30:15.250","name":"e","parameters":{"n":0}})").size() + 1;
+    auto service = CreateAnalyticsService(dir.path(), {}, nullptr, {.maxBytes = 2 * line, .keptFiles = 2});
+    for (int n = 0; n < 9; ++n) service->RecordEvent(QStringLiteral("e"), {{QStringLiteral("n"), n}});
+
+    EXPECT_EQ(Numbers(EventsFile()), (std::vector<int>{8}));
+    EXPECT_EQ(Numbers(SetAside(1)), (std::vector<int>{6, 7}));
+    EXPECT_EQ(Numbers(SetAside(2)), (std::vector<int>{4, 5}));
+    EXPECT_FALSE(QFileInfo::exists(SetAside(3)));
+}
+
+TEST_F(DesktopAnalytics, AFileThatCannotBeSetAside_KeepsGrowing_AndIsSetAsideLater) {
+    const qint64 line =
+        QByteArray(R"({"time":"2025-03-07T12:30:15.250","name":"e","parameters":{"n":0}})").size() + 1;
+    auto service = CreateAnalyticsService(dir.path(), {}, nullptr, {.maxBytes = 2 * line, .keptFiles = 1});
+    testsupport::LogCapture log;
+    // A folder in the place of the oldest file cannot be removed.
+    ASSERT_TRUE(QDir().mkpath(SetAside(1)));
+    for (int n = 0; n < 5; ++n) service->RecordEvent(QStringLiteral("e"), {{QStringLiteral("n"), n}});
+    EXPECT_EQ(Numbers(EventsFile()), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 1);
+
+    ASSERT_TRUE(QDir().rmdir(SetAside(1)));
+    service->RecordEvent(QStringLiteral("e"), {{QStringLiteral("n"), 5}});
+    EXPECT_EQ(Numbers(SetAside(1)), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(Numbers(EventsFile()), (std::vector<int>{5}));
+    EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 1);
 }
 
 TEST(AnalyticsCollector, FromTheEnvironment_TakesOnlyAnHttpAddress) {
