@@ -290,8 +290,10 @@ bool FrameLoop::NeedsFrame() const {
                 return true;
         }
     }
-    return std::any_of(_behaviours.begin(), _behaviours.end(),
-                       [](const auto& behaviour) { return behaviour && behaviour->NeedsFrames(); });
+    return std::any_of(_behaviours.begin(), _behaviours.end(), [](const QPointer<Behaviour>& entry) {
+        const Behaviour* behaviour = entry.data();
+        return behaviour && behaviour->NeedsFrames();
+    });
 }
 
 std::optional<double> FrameLoop::TimeToNextTimedWait() const {
