@@ -18,7 +18,8 @@ AppShell::AppShell(engine::Runtime& runtime, QObject* parent)
 
 namespace {
 engine::Routine<> LoadCore(engine::SceneManager& scenes, std::function<void(CoreScreen&)> loaded) {
-    engine::Scene* core = co_await scenes.Load(QString::fromLatin1(CORE_SCENE));
+    auto load = scenes.Load(QString::fromLatin1(CORE_SCENE));
+    engine::Scene* core = co_await std::move(load);
     auto* view = core ? qobject_cast<CoreScreen*>(core->GetView()) : nullptr;
     if (view && loaded) loaded(*view);
 }

@@ -127,6 +127,10 @@ struct RoutineAwaiter;
 //
 //   Routine<> Fade() { co_await WaitSeconds(0.5); int n = co_await Count(); ... }
 //   Routine<int> Count() { co_await NextFrame(); co_return 3; }
+//
+// GCC 12 destroys a temporary with a destructor twice when it is made inside a co_await operand (a
+// lambda or a string passed to the awaited call): name the awaited routine or request first,
+//   auto load = scenes.Load(name);  Scene* scene = co_await std::move(load);
 template <typename T = void>
 class [[nodiscard]] Routine {
 public:
@@ -374,9 +378,10 @@ inline detail::FrameAwaiter WaitUntil(std::function<bool()> condition) {
 //   auto playlist = co_await WaitFor<PlaylistPtr>([&](Completer<PlaylistPtr> done) {
 //       service.GetPlaylist(id, done);
 //   });
-template <typename T>
-detail::CompletionAwaiter<T> WaitFor(std::function<void(Completer<T>)> start) {
-    return detail::CompletionAwaiter<T>(std::move(start));
+template <typename T, typename Start>
+detail::CompletionAwaiter<T> WaitFor(Start&& start) {
+    // Made here rather than at the call: see the note on co_await operands above.
+    return detail::CompletionAwaiter<T>(std::function<void(Completer<T>)>(std::forward<Start>(start)));
 }
 
 // Waits for `sender` to emit `signal`. Yields the signal's argument (a tuple for several) in an optional

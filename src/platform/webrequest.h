@@ -77,7 +77,8 @@ public:
     virtual std::function<void()> Send(const WebRequest& request, std::function<void(WebResponse)> done) = 0;
 };
 
-// Awaits a request from a routine: `WebResponse response = co_await Fetch(transport, request);`.
+// Awaits a request from a routine: `auto fetch = Fetch(transport, request); auto response = co_await
+// std::move(fetch);` (named first: see the note on co_await operands in routine.h).
 // Abandoning the routine aborts the request.
 inline auto Fetch(WebTransport& transport, WebRequest request) {
     return engine::WaitFor<WebResponse>([&transport,
