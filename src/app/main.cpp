@@ -81,6 +81,8 @@ int main(int argc, char* argv[]) {
     if (lock.IsHeld()) {
         stores.emplace(dataFolder);
         engine::Guard("loading the saves", nullptr, [&] { stores->Load(); });
+        stores->playlists.SetWriteScheduler(
+            [&runtime](std::function<void()> write) { runtime.Loop().RunAtEndOfFrame(std::move(write)); });
     } else {
         std::fprintf(stderr, "Tunefox is already running with the data folder %s\n", qPrintable(dataFolder));
     }
@@ -116,5 +118,6 @@ int main(int argc, char* argv[]) {
 
     const int status = QGuiApplication::exec();
     runtime.Quit();
+    if (stores) engine::Guard("saving at quit", nullptr, [&] { stores->playlists.Flush(); });
     return status;
 }

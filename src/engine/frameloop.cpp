@@ -56,6 +56,7 @@ void FrameLoop::Step(double deltaSeconds) {
     StepBehaviours();
     StepRoutines();
     StepTweens();
+    RunEndOfFrame();
     FlushDeletes();
     Compact();
     _stepping = false;
@@ -259,6 +260,17 @@ void FrameLoop::DeferDelete(QObject* object) {
     Wake();
 }
 
+void FrameLoop::RunAtEndOfFrame(std::function<void()> work) {
+    _endOfFrame.push_back(std::move(work));
+    Wake();
+}
+
+void FrameLoop::RunEndOfFrame() {
+    // Work queued by this work waits for the next frame.
+    auto work = std::exchange(_endOfFrame, {});
+    for (auto& step : work) Guard("end of frame", nullptr, [&] { step(); });
+}
+
 void FrameLoop::FlushDeletes() {
     while (!_pendingDeletes.empty()) {
         auto pending = std::move(_pendingDeletes);
@@ -274,7 +286,7 @@ void FrameLoop::Compact() {
 }
 
 bool FrameLoop::NeedsFrame() const {
-    if (!_pendingDeletes.empty()) return true;
+    if (!_pendingDeletes.empty() || !_endOfFrame.empty()) return true;
     if (std::any_of(_tweens.begin(), _tweens.end(), [](const auto& tween) { return !tween->finished; })) {
         return true;
     }

@@ -73,6 +73,9 @@ public:
 
     // Elements destroyed during a frame are freed at its end.
     void DeferDelete(QObject* object);
+    // Runs `work` once at the end of this frame (or of the next one, when called between frames), after the
+    // tweens, behind the error boundary.
+    void RunAtEndOfFrame(std::function<void()> work);
 
     // Whether anything needs the next frame now.
     bool NeedsFrame() const;
@@ -93,6 +96,7 @@ private:
     void StepRoutines();
     void StepTweens();
     void FlushDeletes();
+    void RunEndOfFrame();
     void Compact();
     bool IsDue(const Chain& chain) const;
     void Resume(const std::shared_ptr<Chain>& chain);
@@ -109,6 +113,7 @@ private:
     std::vector<std::unique_ptr<Tween>> _tweens;
     std::vector<QPointer<Behaviour>> _behaviours;
     std::vector<QPointer<QObject>> _pendingDeletes;
+    std::vector<std::function<void()>> _endOfFrame;
     std::function<void()> _wakeHandler;
 };
 

@@ -33,12 +33,34 @@ void PlaylistsSave::Update(const QString& playlistId, MusicData::PlaylistPtr pla
     entry->PlaylistResponse = std::move(playlist);
     entry->deferredTracks.reset();
     entry->PlaylistResponseExpiry = Utilities::DaysSinceEpoch();
-    Save();
+    Changed();
 }
 
 void PlaylistsSave::Remove(const QString& playlistId) {
     _record.Remove(playlistId);
+    Changed();
+}
+
+void PlaylistsSave::Changed() {
+    if (!_scheduler) {
+        Save();
+        return;
+    }
+    _dirty = true;
+    if (_scheduled) return;
+    _scheduled = true;
+    _scheduler([this, alive = std::weak_ptr<bool>(_alive)] {
+        if (alive.expired()) return;
+        _scheduled = false;
+        Flush();
+    });
+}
+
+void PlaylistsSave::Flush() {
+    if (!_dirty) return;
     Save();
+    // Only once written: a failed write is tried again with the next change or flush.
+    _dirty = false;
 }
 
 void PlaylistsSave::Seed() {

@@ -3,6 +3,8 @@
 #include "saves/basesave.h"
 #include "saves/playlistdata.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace Saves {
@@ -31,10 +33,25 @@ public:
     // Removes the entry if there is one; writes in any case.
     void Remove(const QString& playlistId);
 
+    // A full cache takes tens of milliseconds to write, and a home list fetches many playlists in a frame:
+    // with a scheduler, changes mark the cache and one write runs where the scheduler puts it (the end of
+    // the frame), so that what is on disk after any frame is what writing every change would have left.
+    // Without one, every change writes at once.
+    using WriteScheduler = std::function<void(std::function<void()> write)>;
+    void SetWriteScheduler(WriteScheduler scheduler) { _scheduler = std::move(scheduler); }
+    // Writes a change still waiting for its write (at quit). Throws SaveError.
+    void Flush();
+
 private:
     void Seed();
+    void Changed();
 
     QString _seedResource;
+    WriteScheduler _scheduler;
+    // A scheduled write finds the store gone rather than freed memory.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    bool _dirty = false;
+    bool _scheduled = false;
 };
 
 }  // namespace Saves

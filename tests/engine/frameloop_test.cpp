@@ -225,6 +225,19 @@ TEST_F(FrameLoopTest, APinnedClock_StaysExactWhileAFrameRuns) {
     EXPECT_EQ(after, QDate(2024, 1, 2));
 }
 
+TEST_F(FrameLoopTest, EndOfFrameWork_RunsOnceAfterTheTweens_AndAThrowIsReported) {
+    QStringList order;
+    engine::Element* root = Root();
+    root->TweenAlpha(0.0, 0.01, {.onComplete = [&] { order << QStringLiteral("tween"); }});
+    runtime.Loop().RunAtEndOfFrame([&] { order << QStringLiteral("end"); });
+    runtime.Loop().RunAtEndOfFrame([] { throw std::runtime_error("disk full"); });
+    testsupport::LogCapture capture;
+    Frames(2);
+    EXPECT_EQ(order, (QStringList{"tween", "end"}));
+    EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Error,
+                                 QStringLiteral("Unhandled error in end of frame: disk full")));
+}
+
 TEST(Runtime, OnlyTheNewestRuntimeIsCurrent_AndItsObjectsUseTheirOwn) {
     engine::Runtime outer;
     EXPECT_EQ(engine::Runtime::Current(), &outer);

@@ -165,3 +165,30 @@ TEST_F(PlaylistCache, APlaylistPutInPlaceOfADeferredOne_KeepsItsOwnTracks) {
     reread.Load();
     EXPECT_EQ(reread.GetPlaylist(QStringLiteral("pl.a"))->PlaylistResponse->tracks->size(), 1);
 }
+
+// With a scheduler, changes wait for one write; the file then holds what writing each change would have.
+TEST_F(PlaylistCache, ScheduledWrites_CoalesceTheChangesOfAFrameIntoOneWrite) {
+    std::vector<std::function<void()>> queued;
+    PlaylistsSave playlists(helper, NO_SEED);
+    playlists.SetWriteScheduler([&](std::function<void()> write) { queued.push_back(std::move(write)); });
+    playlists.Update(QStringLiteral("pl.a"), Playlist(QStringLiteral("pl.a"), 2));
+    playlists.Update(QStringLiteral("pl.b"), Playlist(QStringLiteral("pl.b"), 1));
+    playlists.Remove(QStringLiteral("pl.a"));
+    EXPECT_EQ(queued.size(), 1u);
+    EXPECT_FALSE(Exists(PlaylistsSave::FILENAME));
+
+    PlaylistsSave writeThrough(SaveHelper(Path(QStringLiteral("/other"))), NO_SEED);
+    writeThrough.Update(QStringLiteral("pl.a"), Playlist(QStringLiteral("pl.a"), 2));
+    writeThrough.Update(QStringLiteral("pl.b"), Playlist(QStringLiteral("pl.b"), 1));
+    writeThrough.Remove(QStringLiteral("pl.a"));
+
+    queued.front()();
+    EXPECT_EQ(ReadFile(PlaylistsSave::FILENAME),
+              ReadFile(QStringLiteral("/other") + PlaylistsSave::FILENAME));
+    playlists.Update(QStringLiteral("pl.c"), Playlist(QStringLiteral("pl.c"), 1));
+    EXPECT_EQ(queued.size(), 2u);
+    playlists.Flush();  // at quit
+    PlaylistsSave reread(helper, NO_SEED);
+    reread.Load();
+    EXPECT_EQ(reread.Count(), 2);
+}
