@@ -2,10 +2,12 @@
 #include "app/stores.h"
 #include "engine/errorboundary.h"
 #include "engine/runtime.h"
+#include "platform/settings.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -36,6 +38,7 @@ struct Options {
         parser.addVersionOption();
         parser.addOption(dataDir);
         parser.addOption(screenshot);
+        platform::Settings::AddOptions(parser);
     }
 };
 
@@ -71,6 +74,8 @@ int main(int argc, char* argv[]) {
     }
 
     QGuiApplication application(argc, argv);
+    const platform::Settings settings =
+        platform::Settings::Load(&options.parser, QProcessEnvironment::systemEnvironment());
     const QString dataFolder = options.parser.isSet(options.dataDir)
                                    ? QDir(options.parser.value(options.dataDir)).absolutePath()
                                    : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -79,7 +84,7 @@ int main(int argc, char* argv[]) {
     std::optional<app::Stores> stores;
     engine::Runtime runtime;
     if (lock.IsHeld()) {
-        stores.emplace(dataFolder);
+        stores.emplace(dataFolder, settings.MaxSaveFileBytes(), settings.AnalyticsUrl());
         engine::Guard("loading the saves", nullptr, [&] { stores->Load(); });
         stores->playlists.SetWriteScheduler(
             [&runtime](std::function<void()> write) { runtime.Loop().RunAtEndOfFrame(std::move(write)); });

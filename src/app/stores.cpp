@@ -11,14 +11,14 @@ DataFolderLock::DataFolderLock(const QString& dataFolder) : _lock(dataFolder + F
     _held = _lock.tryLock(0);
 }
 
-Stores::Stores(const QString& dataFolder)
-    : records(Saves::SaveHelper(dataFolder)),
-      dailyProgress(Saves::SaveHelper(dataFolder)),
-      player(Saves::SaveHelper(dataFolder), AnalyticsManager::SendEvent),
-      favourites(Saves::SaveHelper(dataFolder), AnalyticsManager::SendEvent),
-      playlists(Saves::SaveHelper(dataFolder)),
+Stores::Stores(const QString& dataFolder, qint64 maxFileBytes, const QUrl& analytics)
+    : records(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes)),
+      dailyProgress(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes)),
+      player(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes), AnalyticsManager::SendEvent),
+      favourites(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes), AnalyticsManager::SendEvent),
+      playlists(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes)),
       _dataFolder(dataFolder),
-      _analytics(platform::CreateAnalyticsService(dataFolder, platform::AnalyticsCollectorFromEnvironment())),
+      _analytics(platform::CreateAnalyticsService(dataFolder, analytics)),
       _analyticsConnection(AnalyticsManager::Connect(player, *_analytics)) {}
 
 void Stores::Load() {

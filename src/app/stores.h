@@ -34,7 +34,9 @@ private:
 // main(); the game manager reaches them from here.
 class Stores {
 public:
-    explicit Stores(const QString& dataFolder);
+    // `maxFileBytes`: the size above which a file is not read as a save; `analytics`: where usage events
+    // are posted (empty: kept in the data folder only).
+    Stores(const QString& dataFolder, qint64 maxFileBytes, const QUrl& analytics);
     Stores(const Stores&) = delete;
     Stores& operator=(const Stores&) = delete;
 

@@ -70,7 +70,4 @@ struct AnalyticsEvent {
 // file cannot be read.
 std::vector<AnalyticsEvent> ReadAnalyticsEvents(const QString& path);
 
-// The collector address from the environment variable TUNEFOX_ANALYTICS_URL; empty when unset.
-QUrl AnalyticsCollectorFromEnvironment();
-
 }  // namespace platform

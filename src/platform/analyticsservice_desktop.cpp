@@ -283,10 +283,4 @@ std::vector<AnalyticsEvent> ReadAnalyticsEvents(const QString& path) {
     return events;
 }
 
-QUrl AnalyticsCollectorFromEnvironment() {
-    const QUrl url(qEnvironmentVariable("TUNEFOX_ANALYTICS_URL"), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) return {};
-    return url;
-}
-
 }  // namespace platform

@@ -426,19 +426,3 @@ TEST_F(DesktopAnalytics, AFileThatCannotBeSetAside_KeepsGrowing_AndIsSetAsideLat
     EXPECT_EQ(Numbers(EventsFile()), (std::vector<int>{5}));
     EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 1);
 }
-
-TEST(AnalyticsCollector, FromTheEnvironment_TakesOnlyAnHttpAddress) {
-    const std::vector<std::pair<QByteArray, QUrl>> cases = {
-        {"https://collector.example/events", QUrl(QStringLiteral("https://collector.example/events"))},
-        {"http://127.0.0.1:8080/e", QUrl(QStringLiteral("http://127.0.0.1:8080/e"))},
-        {"ftp://collector.example", QUrl()},
-        {"not a url", QUrl()},
-        {"", QUrl()},
-    };
-    for (const auto& [value, expected] : cases) {
-        qputenv("TUNEFOX_ANALYTICS_URL", value);
-        EXPECT_EQ(AnalyticsCollectorFromEnvironment(), expected) << value.toStdString();
-    }
-    qunsetenv("TUNEFOX_ANALYTICS_URL");
-    EXPECT_EQ(AnalyticsCollectorFromEnvironment(), QUrl());
-}
