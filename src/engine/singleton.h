@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 
 #include <mutex>
+#include <type_traits>
 
 namespace engine {
 
@@ -37,9 +38,14 @@ public:
             SceneManager& scenes = runtime->Scenes();
             instance = scenes.FindObjectOfType<T>();
             if (!instance) {
-                Element* holder =
-                    Element::CreateRoot(TypeName() + QStringLiteral(" (Singleton)"), scenes.GetPersistent());
-                instance = holder->AddComponent<T>();
+                if constexpr (std::is_default_constructible_v<T>) {
+                    Element* holder =
+                        Element::CreateRoot(TypeName() + QStringLiteral(" (Singleton)"), scenes.GetPersistent());
+                    instance = holder->AddComponent<T>();
+                } else {
+                    // Made by its screen's builder only: none on a screen means none yet.
+                    return nullptr;
+                }
             }
             registry.Set(&T::staticMetaObject, instance);
         }

@@ -3,6 +3,8 @@
 #include "engine/element.h"
 #include "engine/errorboundary.h"
 
+#include <algorithm>
+
 namespace engine::ui {
 
 void Image::SetSource(const QString& source) {
@@ -15,6 +17,13 @@ void Image::SetColor(const QColor& color) {
     if (_color == color) return;
     _color = color;
     emit colorChanged();
+}
+
+void Image::SetFillAmount(double amount) {
+    amount = std::clamp(amount, 0.0, 1.0);
+    if (_fillAmount == amount) return;
+    _fillAmount = amount;
+    emit fillAmountChanged();
 }
 
 void Label::SetText(const QString& text) {

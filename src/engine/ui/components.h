@@ -18,20 +18,26 @@ class Image : public Component {
     // An image URL QML can show ("image://..." for sprites made in C++, or a file/qrc/http URL).
     Q_PROPERTY(QString source READ GetSource WRITE SetSource NOTIFY sourceChanged)
     Q_PROPERTY(QColor color READ GetColor WRITE SetColor NOTIFY colorChanged)
+    // How much of the image is drawn, from its left edge (a progress bar's fill): 0 to 1.
+    Q_PROPERTY(double fillAmount READ GetFillAmount WRITE SetFillAmount NOTIFY fillAmountChanged)
 
 public:
     QString GetSource() const { return _source; }
     void SetSource(const QString& source);
     QColor GetColor() const { return _color; }
     void SetColor(const QColor& color);
+    double GetFillAmount() const { return _fillAmount; }
+    void SetFillAmount(double amount);
 
 signals:
     void sourceChanged();
     void colorChanged();
+    void fillAmountChanged();
 
 private:
     QString _source;
     QColor _color = Qt::white;
+    double _fillAmount = 1.0;
 };
 
 class Label : public Component {
