@@ -79,6 +79,8 @@ public:
 
 // Awaits a request from a routine: `WebResponse response = co_await Fetch(transport, request);`.
 // Abandoning the routine aborts the request.
+// Name the request before the co_await, not as a braced temporary in it: GCC 12 destroys such a
+// temporary twice.
 inline auto Fetch(WebTransport& transport, WebRequest request) {
     return engine::WaitFor<WebResponse>([&transport,
                                          request = std::move(request)](engine::Completer<WebResponse> done) {
