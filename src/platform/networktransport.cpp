@@ -1,0 +1,307 @@
+#include "platform/networktransport.h"
+
+#include "engine/errorboundary.h"
+#include "engine/log.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+constexpr char PLACE[] = "web request";
+
+// Only host and path go into log lines: queries and user info may carry tokens.
+QString Where(const QUrl& url) {
+    return url.host() + url.path();
+}
+
+QString WithoutSecrets(QString text, const QUrl& url) {
+    const auto keep = QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment;
+    return text.replace(url.toString(), url.toString(keep));
+}
+
+// The file extension of the audio container the bytes start with; empty when they are not audio.
+QString AudioExtension(const QByteArray& data) {
+    auto at = [&](qsizetype offset, const char* magic) {
+        return data.mid(offset, qstrlen(magic)) == QByteArray(magic);
+    };
+    if (at(0, "RIFF") && at(8, "WAVE")) return QStringLiteral(".wav");
+    if (at(0, "ID3")) return QStringLiteral(".mp3");
+    if (at(0, "OggS")) return QStringLiteral(".ogg");
+    if (at(0, "fLaC")) return QStringLiteral(".flac");
+    if (at(4, "ftyp")) return QStringLiteral(".m4a");
+    if (data.size() >= 3 && static_cast<uchar>(data[0]) == 0xFF) {
+        const auto second = static_cast<uchar>(data[1]);
+        const auto third = static_cast<uchar>(data[2]);
+        // ADTS AAC: sync, layer 0.
+        if ((second & 0xF6) == 0xF0) return QStringLiteral(".aac");
+        // An MPEG audio frame: sync, a known version and layer, a usable bitrate.
+        if ((second & 0xE0) == 0xE0 && (second & 0x18) != 0x08 && (second & 0x06) != 0 &&
+            (third & 0xF0) != 0xF0) {
+            return QStringLiteral(".mp3");
+        }
+    }
+    return QString();
+}
+
+// Null on success.
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty()) return QStringLiteral("no file path was given for the download");
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return QStringLiteral("could not write %1: its folder cannot be made").arg(path);
+    }
+    // Written in full or not at all: a half-written preview must not look playable later.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return QStringLiteral("could not write %1: %2").arg(path, file.errorString());
+    }
+    return QString();
+}
+
+// The reply broke off below HTTP: the connection, the proxy or the socket.
+bool IsConnectionFailure(QNetworkReply::NetworkError error) {
+    return (error > QNetworkReply::NoError && error < QNetworkReply::TooManyRedirectsError) ||
+           error == QNetworkReply::UnknownNetworkError ||
+           (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError);
+}
+
+}  // namespace
+
+class NetworkTransport::Exchange {
+public:
+    Exchange(NetworkTransport* owner, WebRequest request, std::function<void(WebResponse)> done)
+        : _owner(owner), _request(std::move(request)), _done(std::move(done)) {}
+    ~Exchange() {
+        if (_reply) Drop();
+    }
+
+    void Start(const std::shared_ptr<Exchange>& self) {
+        QNetworkRequest request(_request.url);
+        for (const auto& [name, value] : _request.headers) request.setRawHeader(name, value);
+        QNetworkAccessManager& network = _owner->Network();
+        _reply = _request.method == WebRequest::Method::Post ? network.post(request, _request.body)
+                                                             : network.get(request);
+
+        const std::weak_ptr<Exchange> weak = self;
+        auto on = [weak](void (Exchange::*handler)()) {
+            return [weak, handler] {
+                engine::Guard(PLACE, nullptr, [&] {
+                    // Held for the call: delivering releases the transport's reference.
+                    if (const auto exchange = weak.lock()) (exchange.get()->*handler)();
+                });
+            };
+        };
+        QObject::connect(_reply, &QNetworkReply::metaDataChanged, _reply, on(&Exchange::CheckAnnouncedSize));
+        QObject::connect(_reply, &QNetworkReply::readyRead, _reply, on(&Exchange::Read));
+        QObject::connect(_reply, &QNetworkReply::finished, _reply, on(&Exchange::Finish));
+        if (_owner->Options().timeoutMs > 0) {
+            _timer = new QTimer(_reply);
+            _timer->setSingleShot(true);
+            QObject::connect(_timer, &QTimer::timeout, _reply, on(&Exchange::TimeOut));
+            _timer->start(_owner->Options().timeoutMs);
+        }
+        // A reply that ended inside get() has already sent its finished signal.
+        if (_reply->isFinished()) {
+            QMetaObject::invokeMethod(_reply, on(&Exchange::Finish), Qt::QueuedConnection);
+        }
+    }
+
+    // Ends the request without an answer.
+    void Cancel() {
+        if (_over) return;
+        _over = true;
+        _done = nullptr;
+        Drop();
+        _owner->Release(this);
+    }
+
+private:
+    void CheckAnnouncedSize() {
+        if (_over) return;
+        const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && TooLarge(length.toLongLong())) FailTooLarge();
+    }
+
+    void Read() {
+        if (_over) return;
+        const qint64 available = _reply->bytesAvailable();
+        if (TooLarge(_body.size() + available)) {
+            FailTooLarge();
+            return;
+        }
+        _body += _reply->read(available);
+    }
+
+    void TimeOut() {
+        if (_over) return;
+        Fail(RequestResult::ConnectionError,
+             QStringLiteral("the request timed out after %1 ms").arg(_owner->Options().timeoutMs));
+    }
+
+    void Finish() {
+        if (_over) return;
+        Read();
+        if (_over) return;
+        WebResponse response = Answer();
+        const QNetworkReply::NetworkError error = _reply->error();
+        if (response.statusCode >= 400) {
+            const QString reason = QString::fromLatin1(
+                _reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+            response.result = RequestResult::ProtocolError;
+            response.error =
+                reason.isEmpty()
+                    ? QStringLiteral("HTTP %1").arg(response.statusCode)
+                    : QStringLiteral("HTTP %1 %2").arg(QString::number(response.statusCode), reason);
+        } else if (error != QNetworkReply::NoError) {
+            response.result = response.statusCode == 0 || IsConnectionFailure(error)
+                                  ? RequestResult::ConnectionError
+                                  : RequestResult::ProtocolError;
+            response.error =
+                WithoutSecrets(WithoutSecrets(_reply->errorString(), _request.url), _reply->url());
+        } else {
+            Decode(response);
+        }
+        Deliver(std::move(response));
+    }
+
+    void Decode(WebResponse& response) const {
+        QString failure;
+        switch (_request.download) {
+            case WebRequest::Download::Text:
+                break;
+            case WebRequest::Download::Image:
+                if (!response.image.loadFromData(response.body)) {
+                    failure = QStringLiteral("the answer is not an image that can be read");
+                }
+                break;
+            case WebRequest::Download::Audio: {
+                const QString extension = AudioExtension(response.body);
+                if (extension.isEmpty()) {
+                    failure = QStringLiteral("the answer is not a recognised audio file");
+                    break;
+                }
+                const QByteArray hash =
+                    QCryptographicHash::hash(_request.url.toEncoded(), QCryptographicHash::Sha1).toHex();
+                response.filePath = _owner->AudioFolder() + QString::fromLatin1(hash) + extension;
+                failure = WriteFile(response.filePath, response.body);
+                break;
+            }
+            case WebRequest::Download::File:
+                response.filePath = _request.filePath;
+                failure = WriteFile(response.filePath, response.body);
+                break;
+        }
+        if (failure.isNull()) {
+            response.result = RequestResult::Success;
+        } else {
+            response.result = RequestResult::DataProcessingError;
+            response.error = failure;
+            response.image = QImage();
+        }
+    }
+
+    bool TooLarge(qint64 bytes) const {
+        const qint64 limit = _owner->Options().maxBodyBytes;
+        return limit > 0 && bytes > limit;
+    }
+    void FailTooLarge() {
+        Fail(RequestResult::DataProcessingError,
+             QStringLiteral("the answer is larger than %1 bytes").arg(_owner->Options().maxBodyBytes));
+    }
+
+    // What has arrived so far.
+    WebResponse Answer() const {
+        WebResponse response;
+        response.statusCode = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        response.headers = _reply->rawHeaderPairs();
+        response.body = _body;
+        return response;
+    }
+
+    void Fail(RequestResult result, const QString& error) {
+        WebResponse response = Answer();
+        response.result = result;
+        response.error = error;
+        Deliver(std::move(response));
+    }
+
+    void Deliver(WebResponse response) {
+        _over = true;
+        auto done = std::exchange(_done, nullptr);
+        Drop();
+        if (!response.Succeeded()) {
+            engine::Log::Info(
+                QStringLiteral("%1 %2: %3, %4")
+                    .arg(_request.method == WebRequest::Method::Post ? QStringLiteral("POST")
+                                                                     : QStringLiteral("GET"),
+                         Where(_request.url), RequestResultName(response.result), response.error),
+                lcPlatform());
+        }
+        // The callback may end the transport: nothing of it is touched after.
+        _owner->Release(this);
+        if (done) done(std::move(response));
+    }
+
+    // Stops the reply; its synchronous finished signal finds the exchange over.
+    void Drop() {
+        if (_timer) _timer->stop();
+        if (!_reply) return;
+        QNetworkReply* reply = _reply;
+        _reply = nullptr;
+        if (!reply->isFinished()) reply->abort();
+        reply->deleteLater();
+    }
+
+    NetworkTransport* _owner;
+    WebRequest _request;
+    std::function<void(WebResponse)> _done;
+    QPointer<QNetworkReply> _reply;
+    QPointer<QTimer> _timer;
+    QByteArray _body;
+    bool _over = false;
+};
+
+NetworkTransport::NetworkTransport(NetworkTransportOptions options, QNetworkAccessManager* network)
+    : _options(std::move(options)),
+      _audioFolder(_options.audioFolder.isEmpty()
+                       ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                             QStringLiteral("/previews/")
+                       : _options.audioFolder),
+      _ownNetwork(network ? nullptr : std::make_unique<QNetworkAccessManager>()),
+      _network(network ? network : _ownNetwork.get()) {
+    if (!_audioFolder.endsWith(QLatin1Char('/'))) _audioFolder += QLatin1Char('/');
+}
+
+NetworkTransport::~NetworkTransport() {
+    auto open = std::exchange(_open, {});
+    for (auto& [key, exchange] : open) exchange->Cancel();
+}
+
+std::function<void()> NetworkTransport::Send(const WebRequest& request,
+                                             std::function<void(WebResponse)> done) {
+    Q_ASSERT_X(QThread::currentThread() == _network->thread(), "NetworkTransport",
+               "requests are sent from the network's thread");
+    auto exchange = std::make_shared<Exchange>(this, request, std::move(done));
+    _open.emplace(exchange.get(), exchange);
+    exchange->Start(exchange);
+    return [weak = std::weak_ptr<Exchange>(exchange)] {
+        if (const auto open = weak.lock()) open->Cancel();
+    };
+}
+
+void NetworkTransport::Release(const Exchange* exchange) {
+    _open.erase(exchange);
+}
+
+}  // namespace platform
