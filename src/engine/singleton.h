@@ -39,8 +39,8 @@ public:
             instance = scenes.FindObjectOfType<T>();
             if (!instance) {
                 if constexpr (std::is_default_constructible_v<T>) {
-                    Element* holder =
-                        Element::CreateRoot(TypeName() + QStringLiteral(" (Singleton)"), scenes.GetPersistent());
+                    Element* holder = Element::CreateRoot(TypeName() + QStringLiteral(" (Singleton)"),
+                                                          scenes.GetPersistent());
                     instance = holder->AddComponent<T>();
                 } else {
                     // Made by its screen's builder only: none on a screen means none yet.

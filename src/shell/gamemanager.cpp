@@ -166,7 +166,8 @@ void GameManager::ShowLoadScreen() {
 }
 
 void GameManager::UpdateLoadProgress(int current, int max) {
-    _layout.loadingBarImage->SetFillAmount(max > 0 ? static_cast<double>(current) / static_cast<double>(max) : 0.0);
+    _layout.loadingBarImage->SetFillAmount(max > 0 ? static_cast<double>(current) / static_cast<double>(max)
+                                                   : 0.0);
     _layout.loadingText->SetText(QStringLiteral("%1 / %2").arg(current).arg(max));
     _layout.loadingBar->SetActive(true);
 }
@@ -207,9 +208,10 @@ void GameManager::ShowModalWindow(bool active) {
 }
 
 void GameManager::ShowConnectionIssueWindow() {
-    ShowModalWindow(QStringLiteral("No Internet Connection"),
-                    QStringLiteral("Looks like there is an issue with your internet connection"), [] {}, false,
-                    QStringLiteral("Try Again"), 0);
+    ShowModalWindow(
+        QStringLiteral("No Internet Connection"),
+        QStringLiteral("Looks like there is an issue with your internet connection"), [] {}, false,
+        QStringLiteral("Try Again"), 0);
 }
 
 void GameManager::CheckToday() {
@@ -251,7 +253,9 @@ engine::Routine<> GameManager::ReviewFlow() {
     using Requested = std::pair<QString, platform::ReviewClient::Ticket>;
     auto request = engine::WaitFor<Requested>([this](engine::Completer<Requested> done) {
         done.OnAbandon(_reviewManager->RequestReviewFlow(
-            [done](const QString& error, platform::ReviewClient::Ticket ticket) { done(Requested{error, ticket}); }));
+            [done](const QString& error, platform::ReviewClient::Ticket ticket) {
+                done(Requested{error, ticket});
+            }));
     });
     const Requested requested = co_await std::move(request);
     if (!requested.first.isEmpty()) {
@@ -261,7 +265,8 @@ engine::Routine<> GameManager::ReviewFlow() {
     }
     _playReviewInfo = requested.second;
     auto launch = engine::WaitFor<QString>([this](engine::Completer<QString> done) {
-        done.OnAbandon(_reviewManager->LaunchReviewFlow(*_playReviewInfo, [done](const QString& error) { done(error); }));
+        done.OnAbandon(_reviewManager->LaunchReviewFlow(*_playReviewInfo,
+                                                        [done](const QString& error) { done(error); }));
     });
     const QString launchError = co_await std::move(launch);
     _playReviewInfo.reset();

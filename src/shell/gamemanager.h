@@ -108,8 +108,8 @@ public:
     void ShowReviewWindow(bool active);
 
     // Dialogs.
-    void ShowModalWindow(const QString& title, const QString& body, std::function<void()> action, bool closeButton,
-                         const QString& confirmButtonText, int priority);
+    void ShowModalWindow(const QString& title, const QString& body, std::function<void()> action,
+                         bool closeButton, const QString& confirmButtonText, int priority);
     void ShowModalWindow(bool active);
     void ShowConnectionIssueWindow();
 
