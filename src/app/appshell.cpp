@@ -25,8 +25,8 @@ engine::Routine<> LoadCore(engine::SceneManager& scenes, std::function<void(Core
 }
 }  // namespace
 
-void AppShell::Start(std::function<void(CoreScreen&)> loaded) {
-    RegisterScreens(_runtime.Scenes());
+void AppShell::Start(CoreServices services, std::function<void(CoreScreen&)> loaded) {
+    RegisterScreens(_runtime.Scenes(), std::move(services));
     _runtime.Loop().Start(LoadCore(_runtime.Scenes(), std::move(loaded)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/corescreen.h"
+#include "app/screens.h"
 #include "engine/framedriver.h"
 #include "engine/objectlistmodel.h"
 #include "engine/runtime.h"
@@ -26,7 +27,7 @@ public:
     explicit AppShell(engine::Runtime& runtime, QObject* parent = nullptr);
 
     // Registers the screens and starts loading the core screen; `loaded` runs once it is there.
-    void Start(std::function<void(CoreScreen&)> loaded = {});
+    void Start(CoreServices services, std::function<void(CoreScreen&)> loaded = {});
     // Frames come from this window from now on.
     void Attach(QQuickWindow* window);
 

@@ -2,55 +2,59 @@
 
 #include "engine/behaviour.h"
 #include "engine/element.h"
-#include "engine/event.h"
 #include "engine/ui/components.h"
 #include "shell/modalwindow.h"
 
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
 namespace app {
 
-// The typed root of the "Core" screen: the views its QML draws, as constant properties, and the dialog
-// rule behind the dimmer. Errors the engine's boundary catches come up as the error dialog.
+// The typed root of the "Core" screen: the views its QML draws, as constant properties. The shell's logic
+// (the game manager) drives the same elements.
 class CoreScreen : public engine::Behaviour {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the Core screen's builder")
-    Q_PROPERTY(engine::ui::Label* title READ Title CONSTANT)
-    Q_PROPERTY(engine::ui::Label* tagline READ Tagline CONSTANT)
-    Q_PROPERTY(engine::Element* dimmer READ Dimmer CONSTANT)
-    Q_PROPERTY(shell::ModalWindow* modalWindow READ GetModalWindow CONSTANT)
+    Q_PROPERTY(engine::Element* loadScreen MEMBER loadScreen CONSTANT)
+    Q_PROPERTY(engine::Element* loadingBar MEMBER loadingBar CONSTANT)
+    Q_PROPERTY(engine::ui::Image* loadingBarImage MEMBER loadingBarImage CONSTANT)
+    Q_PROPERTY(engine::ui::Label* loadingText MEMBER loadingText CONSTANT)
+    Q_PROPERTY(engine::Element* dimmer MEMBER dimmer CONSTANT)
+    Q_PROPERTY(engine::Element* statsWindow MEMBER statsWindow CONSTANT)
+    Q_PROPERTY(engine::Element* streakWindow MEMBER streakWindow CONSTANT)
+    Q_PROPERTY(engine::Element* creditsWindow MEMBER creditsWindow CONSTANT)
+    Q_PROPERTY(engine::Element* howToPlayWindow MEMBER howToPlayWindow CONSTANT)
+    Q_PROPERTY(engine::ui::Button* howToPlayClose MEMBER howToPlayClose CONSTANT)
+    Q_PROPERTY(engine::Element* reviewWindow MEMBER reviewWindow CONSTANT)
+    Q_PROPERTY(shell::ModalWindow* modalWindow MEMBER modalWindow CONSTANT)
 
 public:
-    struct Layout {
-        engine::ui::Label* title = nullptr;
-        engine::ui::Label* tagline = nullptr;
-        engine::Element* dimmer = nullptr;
-        shell::ModalWindow* modalWindow = nullptr;
-    };
+    engine::Element* loadScreen = nullptr;
+    engine::Element* loadingBar = nullptr;
+    engine::ui::Image* loadingBarImage = nullptr;
+    engine::ui::Label* loadingText = nullptr;
+    engine::Element* dimmer = nullptr;
+    engine::Element* statsWindow = nullptr;
+    engine::Element* streakWindow = nullptr;
+    engine::Element* creditsWindow = nullptr;
+    engine::Element* howToPlayWindow = nullptr;
+    engine::ui::Button* howToPlayClose = nullptr;
+    engine::Element* reviewWindow = nullptr;
+    shell::ModalWindow* modalWindow = nullptr;
+};
 
-    static inline const QString ERROR_TITLE = QStringLiteral("Something Went Wrong");
+// The typed root of the "MainMenu" screen. For now it shows the app's title; the playlists come with the
+// home list.
+class MenuScreen : public engine::Behaviour {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the menu screen's builder")
+    Q_PROPERTY(engine::ui::Label* title MEMBER title CONSTANT)
+    Q_PROPERTY(engine::ui::Label* tagline MEMBER tagline CONSTANT)
 
-    explicit CoreScreen(const Layout& layout);
-
-    engine::ui::Label* Title() const { return _title; }
-    engine::ui::Label* Tagline() const { return _tagline; }
-    engine::Element* Dimmer() const { return _dimmer; }
-    shell::ModalWindow* GetModalWindow() const { return _modalWindow; }
-    shell::ModalDialogs& Dialogs() { return *_dialogs; }
-
-protected:
-    void Awake() override;
-
-private:
-    engine::ui::Label* _title;
-    engine::ui::Label* _tagline;
-    engine::Element* _dimmer;
-    shell::ModalWindow* _modalWindow;
-    std::unique_ptr<shell::ModalDialogs> _dialogs;
-    engine::Subscription _errors;
+public:
+    engine::ui::Label* title = nullptr;
+    engine::ui::Label* tagline = nullptr;
 };
 
 }  // namespace app

@@ -2,7 +2,9 @@
 #include "app/stores.h"
 #include "engine/errorboundary.h"
 #include "engine/runtime.h"
+#include "platform/networktransport.h"
 #include "platform/settings.h"
+#include "shell/gamemanager.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -11,11 +13,11 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
-#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
@@ -79,25 +81,41 @@ int main(int argc, char* argv[]) {
     const QString dataFolder = options.parser.isSet(options.dataDir)
                                    ? QDir(options.parser.value(options.dataDir)).absolutePath()
                                    : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    // A second instance on the same folder writes nothing: it says so and quits.
+    // A second instance on the same folder writes nothing: it says so and quits, its stores on a folder
+    // of its own that goes with it.
     const app::DataFolderLock lock(dataFolder);
-    std::optional<app::Stores> stores;
-    engine::Runtime runtime;
-    if (lock.IsHeld()) {
-        stores.emplace(dataFolder, settings.MaxSaveFileBytes(), settings.AnalyticsUrl());
-        engine::Guard("loading the saves", nullptr, [&] { stores->Load(); });
-        stores->playlists.SetWriteScheduler(
-            [&runtime](std::function<void()> write) { runtime.Loop().RunAtEndOfFrame(std::move(write)); });
-    } else {
+    QTemporaryDir elsewhere;
+    const QString storesFolder = lock.IsHeld() ? dataFolder : elsewhere.path();
+    if (!lock.IsHeld()) {
         std::fprintf(stderr, "Tunefox is already running with the data folder %s\n", qPrintable(dataFolder));
     }
+    app::Stores stores(storesFolder, settings.MaxSaveFileBytes(), settings.AnalyticsUrl());
+    engine::Runtime runtime;
+    engine::Guard("loading the saves", nullptr, [&] { stores.Load(); });
+    stores.playlists.SetWriteScheduler(
+        [&runtime](std::function<void()> write) { runtime.Loop().RunAtEndOfFrame(std::move(write)); });
+
+    platform::NetworkTransport transport(
+        {.timeoutMs = settings.RequestTimeLimitMs(), .maxBodyBytes = settings.MaxResponseBodyBytes()});
+    app::CoreServices services;
+    services.shell.records = &stores.records;
+    services.shell.dailyProgress = &stores.dailyProgress;
+    services.shell.favourites = &stores.favourites;
+    services.shell.player = &stores.player;
+    services.shell.playlists = &stores.playlists;
+    services.shell.storePage = QUrl(QStringLiteral("https://play.google.com/store/apps/details?id=com.tunefox.app"));
+    services.shell.privacyPolicy = QUrl(QStringLiteral("https://tunefox.app/privacy"));
+    services.transport = &transport;
+    services.catalogue = {settings.CatalogueBaseUrl(), settings.CatalogueDeveloperToken(),
+                          settings.CatalogueMaxIdsPerRequest(), settings.CatalogueMaxSearchLimit()};
+
     app::AppShell shell(runtime);
-    shell.Start([&](app::CoreScreen& core) {
+    shell.Start(services, [&](app::CoreScreen&) {
         if (lock.IsHeld()) return;
-        core.Dialogs().Show(
+        shell::GameManager::Instance()->ShowModalWindow(
             QStringLiteral("Already Running"),
-            QStringLiteral("Tunefox is already open with the same saves. Close it before you "
-                           "start it again, so that nothing you play is lost."),
+            QStringLiteral("Tunefox is already open with the same saves. Close it before you start it again, so "
+                           "that nothing you play is lost."),
             [] { QCoreApplication::quit(); }, false, QStringLiteral("Quit"), 0);
     });
 
@@ -123,6 +141,6 @@ int main(int argc, char* argv[]) {
 
     const int status = QGuiApplication::exec();
     runtime.Quit();
-    if (stores) engine::Guard("saving at quit", nullptr, [&] { stores->playlists.Flush(); });
+    engine::Guard("saving at quit", nullptr, [&] { stores.playlists.Flush(); });
     return status;
 }

@@ -52,4 +52,14 @@ public:
     virtual std::function<void()> Start(std::function<void(bool answered)> done) = 0;
 };
 
+// The services of the platform the app was built for.
+std::unique_ptr<SocialShare> CreateSocialShare();
+std::unique_ptr<UrlOpener> CreateUrlOpener();
+// The desktop has no store: both steps fail with "PLAY_STORE_NOT_FOUND", and the caller opens its page.
+std::unique_ptr<ReviewClient> CreateReviewClient();
+// Unknown counts as reachable, and so does a system that cannot tell: the probe decides then.
+std::unique_ptr<Reachability> CreateReachability();
+// A TCP connect to host:port: ICMP would need privileges a desktop app lacks.
+std::unique_ptr<Probe> CreateProbe(QString host, quint16 port, int timeLimitMs);
+
 }  // namespace platform

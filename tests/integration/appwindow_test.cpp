@@ -1,11 +1,15 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
+#include "app/stores.h"
 #include "engine/runtime.h"
+#include "faketransport.h"
+#include "shell/gamemanager.h"
 #include "qmlwarnings.h"
 #include "shell/modalwindow.h"
 #include "testdata.h"
 
 #include <QQmlApplicationEngine>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -40,13 +44,25 @@ void Click(QQuickWindow* window, QQuickItem* item) {
 class AppWindowTest : public ::testing::Test {
 protected:
     testsupport::QmlWarnings warnings;
+    QTemporaryDir dir;
+    app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
+    mocks::FakeTransport transport;
     engine::Runtime runtime;
     app::AppShell shell{runtime};
     QQmlApplicationEngine qml;
     QQuickWindow* window = nullptr;
 
     void SetUp() override {
-        shell.Start();
+        stores.Load();
+        app::CoreServices services;
+        services.shell.records = &stores.records;
+        services.shell.dailyProgress = &stores.dailyProgress;
+        services.shell.favourites = &stores.favourites;
+        services.shell.player = &stores.player;
+        services.shell.playlists = &stores.playlists;
+        services.transport = &transport;
+        services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
+        shell.Start(services);
         qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
         qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
         qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
@@ -56,7 +72,14 @@ protected:
         shell.Attach(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shell.Core() != nullptr; }, 5000));
+        // Booted: the menu is there and the load screen gone.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.Core()->loadScreen->IsActiveSelf(); }, 5000));
         QTest::qWait(50);
+    }
+
+    static shell::GameManager& Manager() { return *shell::GameManager::Instance(); }
+    void CloseHowToPlay() {
+        if (shell.Core()->howToPlayWindow->IsActiveSelf()) shell.Core()->howToPlayClose->click();
     }
 
     // Frames the loop gets while the app is left alone for `ms`.
@@ -67,17 +90,26 @@ protected:
     }
 };
 
-TEST_F(AppWindowTest, MainWindow_LoadsTheCoreScreenFromItsModel_WithoutWarnings) {
-    EXPECT_EQ(shell.Screens()->Count(), 1);
+TEST_F(AppWindowTest, ANewPlayer_SeesHowToPlayOverTheMenu_AndClosingItRemembersThat) {
+    EXPECT_EQ(shell.Screens()->Count(), 2);
+    EXPECT_NE(FindByText(window->contentItem(), QStringLiteral("How to Play")), nullptr);
+    window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-how-to-play.png")));
+    QQuickItem* play = FindByText(window->contentItem(), QStringLiteral("Let's play"));
+    ASSERT_NE(play, nullptr);
+    Click(window, play);
+    QTest::qWait(50);
+    EXPECT_FALSE(shell.Core()->dimmer->IsActiveSelf());
+    EXPECT_TRUE(stores.player.Get().SeenHowToPlay);
     EXPECT_NE(FindByText(window->contentItem(), QStringLiteral("Tunefox")), nullptr);
+    window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-menu.png")));
     EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
-    window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-core.png")));
 }
 
 TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
+    CloseHowToPlay();
     app::CoreScreen* core = shell.Core();
     int tries = 0;
-    core->Dialogs().Show(
+    Manager().ShowModalWindow(
         QStringLiteral("No Internet Connection"),
         QStringLiteral("Looks like there is an issue with your internet connection"), [&] { ++tries; }, false,
         QStringLiteral("Try Again"), 0);
@@ -89,12 +121,13 @@ TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
     EXPECT_EQ(FindByText(window->contentItem(), QStringLiteral("Close")), nullptr);
     Click(window, button);
     EXPECT_EQ(tries, 1);
-    EXPECT_EQ(core->GetModalWindow()->Priority(), -1);
+    EXPECT_EQ(core->modalWindow->Priority(), -1);
     EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
 }
 
 TEST_F(AppWindowTest, DialogBody_RendersItsAlignmentSizeAndColourTags) {
-    shell.Core()->Dialogs().Show(
+    CloseHowToPlay();
+    Manager().ShowModalWindow(
         QStringLiteral("FAQ"),
         QStringLiteral("<align=left>Q: Why so few songs?\n<size=80%><color=#CFCFCF>A: Only "
                        "songs with previews count.</color></size></align>"),
@@ -121,8 +154,9 @@ TEST_F(AppWindowTest, DialogBody_RendersItsAlignmentSizeAndColourTags) {
 
 // A full disk at a button's save must not end the app: the error reaches the player as a dialog.
 TEST_F(AppWindowTest, AThrowingClickHandler_ShowsTheErrorDialog_AndTheAppGoesOn) {
+    CloseHowToPlay();
     app::CoreScreen* core = shell.Core();
-    core->Dialogs().Show(
+    Manager().ShowModalWindow(
         QStringLiteral("Your Game"), QStringLiteral("Keep your progress?"),
         [] { throw std::runtime_error("Could not write Player.json: No space left on device"); }, false,
         QStringLiteral("Save now"), 0);
@@ -131,8 +165,8 @@ TEST_F(AppWindowTest, AThrowingClickHandler_ShowsTheErrorDialog_AndTheAppGoesOn)
     ASSERT_NE(save, nullptr);
     Click(window, save);
     QTest::qWait(50);
-    EXPECT_EQ(core->GetModalWindow()->TitleText()->GetText(), app::CoreScreen::ERROR_TITLE);
-    EXPECT_NE(FindByText(window->contentItem(), app::CoreScreen::ERROR_TITLE), nullptr);
+    EXPECT_EQ(core->modalWindow->TitleText()->GetText(), QStringLiteral("Something Went Wrong"));
+    EXPECT_NE(FindByText(window->contentItem(), QStringLiteral("Something Went Wrong")), nullptr);
     window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-error.png")));
     EXPECT_EQ(warnings.Lines(),
               QStringList{
@@ -155,13 +189,13 @@ TEST_F(AppWindowTest, AScreenLoadedAndUnloaded_GetsItsQmlAndLosesItAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return extra != nullptr; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return FindByText(window->contentItem(), QStringLiteral("Extra screen")) != nullptr; }, 5000));
-    EXPECT_EQ(shell.Screens()->Count(), 2);
+    EXPECT_EQ(shell.Screens()->Count(), 3);
 
     runtime.Loop().Start(runtime.Scenes().Unload(extra));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return FindByText(window->contentItem(), QStringLiteral("Extra screen")) == nullptr; }, 5000));
     QTest::qWait(50);
-    EXPECT_EQ(shell.Screens()->Count(), 1);
+    EXPECT_EQ(shell.Screens()->Count(), 2);
     EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
 }
 
@@ -169,7 +203,8 @@ TEST_F(AppWindowTest, AScreenLoadedAndUnloaded_GetsItsQmlAndLosesItAgain) {
 TEST_F(AppWindowTest, IdleApp_AsksForNoFrames_UntilSomethingMoves) {
     EXPECT_LE(FramesDuring(500), 2u);
 
-    engine::Element* dimmer = shell.Core()->Dimmer();
+    CloseHowToPlay();
+    engine::Element* dimmer = shell.Core()->dimmer;
     dimmer->TweenAlpha(0.5, 0.3);
     EXPECT_GE(FramesDuring(400), 5u);
     EXPECT_DOUBLE_EQ(dimmer->GetAlpha(), 0.5);
