@@ -2,6 +2,7 @@
 #include "app/stores.h"
 #include "engine/errorboundary.h"
 #include "engine/runtime.h"
+#include "platform/deviceservices.h"
 #include "platform/networktransport.h"
 #include "platform/settings.h"
 #include "shell/gamemanager.h"
@@ -97,13 +98,24 @@ int main(int argc, char* argv[]) {
 
     platform::NetworkTransport transport(
         {.timeoutMs = settings.RequestTimeLimitMs(), .maxBodyBytes = settings.MaxResponseBodyBytes()});
+    const std::unique_ptr<platform::SocialShare> share = platform::CreateSocialShare();
+    const std::unique_ptr<platform::UrlOpener> urls = platform::CreateUrlOpener();
+    const std::unique_ptr<platform::Reachability> reachability = platform::CreateReachability();
+    const std::unique_ptr<platform::Probe> probe = platform::CreateProbe(
+        settings.ProbeHost(), static_cast<quint16>(settings.ProbePort()), settings.ProbeTimeLimitMs());
     app::CoreServices services;
+    services.shell.share = share.get();
+    services.shell.urls = urls.get();
+    services.shell.reachability = reachability.get();
+    services.shell.probe = probe.get();
+    services.shell.createReviewClient = [] { return platform::CreateReviewClient(); };
     services.shell.records = &stores.records;
     services.shell.dailyProgress = &stores.dailyProgress;
     services.shell.favourites = &stores.favourites;
     services.shell.player = &stores.player;
     services.shell.playlists = &stores.playlists;
-    services.shell.storePage = QUrl(QStringLiteral("https://play.google.com/store/apps/details?id=com.tunefox.app"));
+    services.shell.storePage =
+        QUrl(QStringLiteral("https://play.google.com/store/apps/details?id=com.tunefox.app"));
     services.shell.privacyPolicy = QUrl(QStringLiteral("https://tunefox.app/privacy"));
     services.transport = &transport;
     services.catalogue = {settings.CatalogueBaseUrl(), settings.CatalogueDeveloperToken(),
@@ -114,8 +126,9 @@ int main(int argc, char* argv[]) {
         if (lock.IsHeld()) return;
         shell::GameManager::Instance()->ShowModalWindow(
             QStringLiteral("Already Running"),
-            QStringLiteral("Tunefox is already open with the same saves. Close it before you start it again, so "
-                           "that nothing you play is lost."),
+            QStringLiteral(
+                "Tunefox is already open with the same saves. Close it before you start it again, so "
+                "that nothing you play is lost."),
             [] { QCoreApplication::quit(); }, false, QStringLiteral("Quit"), 0);
     });
 

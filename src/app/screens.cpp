@@ -33,14 +33,16 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
 
     view->loadScreen = Element::Create(QStringLiteral("LoadScreen"), canvas);
     view->loadingBar = Hidden(QStringLiteral("LoadingBar"), view->loadScreen);
-    view->loadingBarImage = Element::Create(QStringLiteral("Fill"), view->loadingBar)->AddComponent<engine::ui::Image>();
+    view->loadingBarImage =
+        Element::Create(QStringLiteral("Fill"), view->loadingBar)->AddComponent<engine::ui::Image>();
     view->loadingText = Element::Create(QStringLiteral("Text"), view->loadingBar)->AddComponent<Label>();
     view->dimmer = Hidden(QStringLiteral("Dimmer"), canvas);
     view->statsWindow = Hidden(QStringLiteral("StatsWindow"), canvas);
     view->streakWindow = Hidden(QStringLiteral("StreakWindow"), canvas);
     view->creditsWindow = Hidden(QStringLiteral("CreditsWindow"), canvas);
     view->howToPlayWindow = Hidden(QStringLiteral("HowToPlayWindow"), canvas);
-    view->howToPlayClose = Element::Create(QStringLiteral("Close"), view->howToPlayWindow)->AddComponent<Button>();
+    view->howToPlayClose =
+        Element::Create(QStringLiteral("Close"), view->howToPlayWindow)->AddComponent<Button>();
     view->reviewWindow = Hidden(QStringLiteral("ReviewWindow"), canvas);
 
     Element* dialog = Hidden(QStringLiteral("ModalWindow"), canvas);
@@ -56,14 +58,15 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
     shell::GameManager::Services shellServices = services.shell;
     auto* music = Element::Create(QStringLiteral("MusicManager"), canvas)
                       ->AddComponent<AppleMusic::AppleMusicManager>(
-                          MusicManager::Services{services.shell.playlists, services.transport,
-                                                 [](const QString& title, const QString& body, std::function<void()> action,
-                                                    bool closeButton, const QString& confirm, int priority) {
-                                                     if (auto* manager = shell::GameManager::Instance()) {
-                                                         manager->ShowModalWindow(title, body, std::move(action),
-                                                                                  closeButton, confirm, priority);
-                                                     }
-                                                 }},
+                          MusicManager::Services{
+                              services.shell.playlists, services.transport,
+                              [](const QString& title, const QString& body, std::function<void()> action,
+                                 bool closeButton, const QString& confirm, int priority) {
+                                  if (auto* manager = shell::GameManager::Instance()) {
+                                      manager->ShowModalWindow(title, body, std::move(action), closeButton,
+                                                               confirm, priority);
+                                  }
+                              }},
                           services.catalogue);
     shellServices.musicManager = music;
 
@@ -110,8 +113,8 @@ engine::Behaviour* BuildGame(engine::Scene& scene) {
 
 void RegisterScreens(engine::SceneManager& scenes, CoreServices services) {
     scenes.Register(QString::fromLatin1(CORE_SCENE),
-                    {[services](engine::Scene& scene) { return BuildCore(scene, services); }, Qml("CoreScreen.qml"),
-                     CORE_SORT_ORDER});
+                    {[services](engine::Scene& scene) { return BuildCore(scene, services); },
+                     Qml("CoreScreen.qml"), CORE_SORT_ORDER});
     scenes.Register(shell::GameManager::MENU_SCENE, {BuildMenu, Qml("MenuScreen.qml"), 0});
     scenes.Register(shell::GameManager::GAME_SCENE, {BuildGame, QUrl(), 10});
 }

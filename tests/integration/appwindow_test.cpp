@@ -3,15 +3,15 @@
 #include "app/stores.h"
 #include "engine/runtime.h"
 #include "faketransport.h"
-#include "shell/gamemanager.h"
 #include "qmlwarnings.h"
+#include "shell/gamemanager.h"
 #include "shell/modalwindow.h"
 #include "testdata.h"
 
 #include <QQmlApplicationEngine>
-#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 

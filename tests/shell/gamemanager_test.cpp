@@ -1,5 +1,6 @@
 #include "shell/gamemanager.h"
 
+#include "devicedoubles.h"
 #include "engine/element.h"
 #include "engine/runtime.h"
 #include "logcapture.h"
@@ -22,48 +23,6 @@ using shell::GameManager;
 
 namespace {
 
-// A probe whose answer the test gives.
-class HeldProbe : public platform::Probe {
-public:
-    std::function<void()> Start(std::function<void(bool)> done) override {
-        ++starts;
-        pending = std::move(done);
-        return [this] { pending = nullptr; };
-    }
-    void Answer(bool answered) {
-        if (auto done = std::exchange(pending, nullptr)) done(answered);
-    }
-    std::function<void(bool)> pending;
-    int starts = 0;
-};
-
-class Offline : public platform::Reachability {
-public:
-    bool IsInternetReachable() const override { return reachable; }
-    bool reachable = true;
-};
-
-class RecordingUrls : public platform::UrlOpener {
-public:
-    bool Open(const QUrl& url) override {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
-};
-
-class FailingReview : public platform::ReviewClient {
-public:
-    std::function<void()> RequestReviewFlow(RequestDone done) override {
-        done(QStringLiteral("PLAY_STORE_NOT_FOUND"), {});
-        return [] {};
-    }
-    std::function<void()> LaunchReviewFlow(Ticket, LaunchDone done) override {
-        done(QString());
-        return [] {};
-    }
-};
-
 // Marks the menu screen: its root is the menu canvas.
 class MenuRoot : public engine::Behaviour {};
 
@@ -79,14 +38,15 @@ protected:
     Saves::FavouritesSave favourites{helper};
     Saves::PlayerSave player{helper};
     Saves::PlaylistsSave playlists{helper, QStringLiteral(":/no-seed")};
-    HeldProbe probe;
-    Offline reachability;
-    RecordingUrls urls;
+    mocks::ScriptedProbe probe;
+    mocks::SettableReachability reachability;
+    mocks::RecordingUrlOpener urls;
     engine::Runtime runtime;
     GameManager* manager = nullptr;
     GameManager::Layout layout;
 
     void SetUp() override {
+        probe.holding = true;
         runtime.Scenes().Register(
             GameManager::CORE_SCENE, {[this](engine::Scene& scene) -> engine::Behaviour* {
                 Element* canvas = Element::CreateRoot(QStringLiteral("CoreCanvas"), &scene);
@@ -127,7 +87,11 @@ protected:
                 services.urls = &urls;
                 services.reachability = &reachability;
                 services.probe = &probe;
-                services.createReviewClient = [] { return std::make_unique<FailingReview>(); };
+                services.createReviewClient = []() -> std::unique_ptr<platform::ReviewClient> {
+                    auto review = std::make_unique<mocks::ImmediateReviewClient>();
+                    review->requestError = QStringLiteral("PLAY_STORE_NOT_FOUND");
+                    return review;
+                };
                 services.storePage = QUrl(QStringLiteral("https://store/details?id=tunefox"));
                 manager = canvas->AddComponent<GameManager>(layout, services);
                 return manager;
@@ -178,13 +142,15 @@ TEST_F(GameManagerTest, ConnectionDialog_ComesFiveSecondsAfterStart_ThenEveryFif
     EXPECT_EQ(probe.starts, 4);  // a new probe with each dialog
     EXPECT_EQ(Loaded(), QStringList{"Core"});
 
-    probe.Answer(false);  // no answer yet: still waiting
+    probe.answer = false;
+    probe.Release();  // no answer yet: still waiting
     Frames(2);
     EXPECT_EQ(Loaded(), QStringList{"Core"});
     manager->ShowModalWindow(false);
     probe.starts = 0;
     Frames(200, 0.1);
-    probe.Answer(true);
+    probe.answer = true;
+    probe.Release();
     Frames(3);
     EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu"}));
     EXPECT_TRUE(layout.howToPlayWindow->IsActiveSelf());  // a new player
@@ -204,7 +170,8 @@ TEST_F(GameManagerTest, NoReachabilityAtStart_ShowsTheConnectionDialogAtOnce) {
 }
 
 TEST_F(GameManagerTest, AGame_KeepsCoreAndMenu_HidesTheMenu_AndTheWayBackUnloadsOnlyTheGame) {
-    probe.Answer(true);
+    probe.answer = true;
+    probe.Release();
     Frames(3);
     auto playlist = std::make_shared<MusicData::Playlist>();
     playlist->id = QStringLiteral("pl.a");
@@ -250,7 +217,8 @@ TEST_F(GameManagerTest, ReviewWindow_OnReturningToTheMenu_After7AndEvery15Finish
 }
 
 TEST_F(GameManagerTest, ANewDay_SeenOnRegainingFocus_RedrawsTheViewsOnce) {
-    probe.Answer(true);
+    probe.answer = true;
+    probe.Release();
     Frames(3);
     manager->LoadingComplete();
     player.UpdateGamesStarted();
@@ -273,7 +241,7 @@ TEST_F(GameManagerTest, AFailedReviewFlow_IsLogged_AndOpensTheStorePage) {
     Frames(2);
     EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Error,
                                  QStringLiteral("Review Error - RequestReviewFlow: PLAY_STORE_NOT_FOUND")));
-    EXPECT_EQ(urls.opened, QList<QUrl>{QUrl(QStringLiteral("https://store/details?id=tunefox"))});
+    EXPECT_EQ(urls.urls, QList<QUrl>{QUrl(QStringLiteral("https://store/details?id=tunefox"))});
 }
 
 TEST_F(GameManagerTest, AnErrorCaughtByTheEngine_ComesUpAsTheErrorDialog) {
