@@ -14,6 +14,15 @@ struct Outcome {
     QString output;
 };
 
+// The app as these tests start it: its probe and catalogue stay on this machine.
+QProcessEnvironment LocalOnly() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TUNEFOX_PROBE_HOST"), QStringLiteral("127.0.0.1"));
+    environment.insert(QStringLiteral("TUNEFOX_PROBE_PORT"), QStringLiteral("9"));
+    environment.insert(QStringLiteral("TUNEFOX_CATALOGUE_BASE_URL"), QStringLiteral("http://127.0.0.1:9/v1/catalog/"));
+    return environment;
+}
+
 Outcome Start(const QStringList& arguments, const QProcessEnvironment& environment) {
     QProcess app;
     app.setProcessEnvironment(environment);
@@ -25,7 +34,7 @@ Outcome Start(const QStringList& arguments, const QProcessEnvironment& environme
 }  // namespace
 
 TEST(CommandLine, HelpAndVersion_AnswerWithoutADisplay) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = LocalOnly();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QString::fromLatin1(name));
     }
@@ -42,7 +51,7 @@ TEST(CommandLine, HelpAndVersion_AnswerWithoutADisplay) {
 TEST(CommandLine, DataDir_IsWhereTheSavesGo) {
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("saves"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = LocalOnly();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("elsewhere")));
     const Outcome run = Start({QStringLiteral("--data-dir"), data, QStringLiteral("--screenshot"),
@@ -58,7 +67,7 @@ TEST(CommandLine, DataDir_IsWhereTheSavesGo) {
 TEST(CommandLine, ASecondInstanceOnTheSameDataFolder_SaysItIsInUse_AndWritesNothing) {
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("saves"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = LocalOnly();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     QProcess first;
