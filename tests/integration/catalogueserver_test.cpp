@@ -1,0 +1,327 @@
+#include <QEventLoop>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+// The catalogue server as tests and scripts use it: started as a process, spoken to over loopback HTTP.
+namespace {
+
+using Json = nlohmann::json;
+
+const QByteArray kDeveloperToken = "test-header.test-payload.test-signature";
+
+struct Answer {
+    bool finished = false;
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray body;
+
+    Json ParsedBody() const { return Json::parse(body.toStdString(), nullptr, false); }
+};
+
+Json At(const Json& json, const std::string& pointer) {
+    const Json::json_pointer at(pointer);
+    return json.contains(at) ? json[at] : Json();
+}
+
+class CatalogueServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new QProcess;
+        server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_->start(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
+                       {QStringLiteral("--developer-token"), QString::fromLatin1(kDeveloperToken)});
+        while (!server_->canReadLine() && server_->waitForReadyRead(30000)) {
+        }
+        const QString line = QString::fromUtf8(server_->readLine()).trimmed();
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$")).match(line);
+        base_ = match.hasMatch() ? match.captured(1) : QString();
+    }
+
+    static void TearDownTestSuite() {
+        server_->terminate();
+        if (!server_->waitForFinished(5000)) server_->kill();
+        server_->waitForFinished(5000);
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(base_.isEmpty()) << "the server did not print its address";
+        network_.setProxy(QNetworkProxy::NoProxy);
+    }
+
+    QNetworkRequest Request(const QString& path, const QByteArray& bearer = {}) const {
+        QNetworkRequest request(QUrl(base_ + path));
+        if (!bearer.isEmpty()) request.setRawHeader("Authorization", "Bearer " + bearer);
+        return request;
+    }
+
+    Answer Get(const QString& path, const QByteArray& bearer = {}) {
+        return Finish(network_.get(Request(path, bearer)));
+    }
+    Answer Catalogue(const QString& path) { return Get(path, kDeveloperToken); }
+    static Answer Finish(QNetworkReply* reply) {
+        std::unique_ptr<QNetworkReply> owned(reply);
+        if (!reply->isFinished()) {
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            // Only so that a broken server fails the test instead of hanging it.
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        Answer answer;
+        answer.finished = reply->isFinished();
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.error = reply->error();
+        answer.body = reply->readAll();
+        return answer;
+    }
+
+    static QProcess* server_;
+    static QString base_;
+    QNetworkAccessManager network_;
+};
+
+QProcess* CatalogueServer::server_ = nullptr;
+QString CatalogueServer::base_;
+
+const char* const kPlaylistFields[] = {"/id",
+                                       "/type",
+                                       "/href",
+                                       "/attributes/curatorName",
+                                       "/attributes/lastModifiedDate",
+                                       "/attributes/isChart",
+                                       "/attributes/name",
+                                       "/attributes/playlistType",
+                                       "/attributes/description/standard",
+                                       "/attributes/description/short",
+                                       "/attributes/artwork/width",
+                                       "/attributes/artwork/height",
+                                       "/attributes/artwork/url",
+                                       "/attributes/artwork/bgColor",
+                                       "/attributes/artwork/textColor1",
+                                       "/attributes/artwork/textColor2",
+                                       "/attributes/artwork/textColor3",
+                                       "/attributes/artwork/textColor4",
+                                       "/attributes/url",
+                                       "/attributes/playParams/id",
+                                       "/attributes/playParams/kind",
+                                       "/attributes/playParams/versionHash"};
+const char* const kRelationshipFields[] = {"/relationships/tracks/href", "/relationships/tracks/data/0",
+                                           "/relationships/curator/href", "/relationships/curator/data"};
+const char* const kTrackFields[] = {"/id",
+                                    "/type",
+                                    "/href",
+                                    "/attributes/albumName",
+                                    "/attributes/genreNames/0",
+                                    "/attributes/trackNumber",
+                                    "/attributes/releaseDate",
+                                    "/attributes/durationInMillis",
+                                    "/attributes/isrc",
+                                    "/attributes/artwork/url",
+                                    "/attributes/artwork/bgColor",
+                                    "/attributes/artwork/textColor4",
+                                    "/attributes/composerName",
+                                    "/attributes/url",
+                                    "/attributes/playParams/id",
+                                    "/attributes/discNumber",
+                                    "/attributes/isAppleDigitalMaster",
+                                    "/attributes/hasLyrics",
+                                    "/attributes/name",
+                                    "/attributes/previews",
+                                    "/attributes/artistName",
+                                    "/attributes/contentRating"};
+
+TEST_F(CatalogueServer, CatalogueAnswers_CarryEveryFieldOfTheirResources) {
+    const struct {
+        const char* path;
+        const char* playlist;  // where the first playlist resource stands
+        bool withTracks;
+    } cases[] = {
+        {"/v1/catalog/us/playlists/pl.senor-groove", "/data/0", true},
+        {"/v1/catalog/us/playlists?ids=pl.cafe-soleil,pl.90s-throwback", "/data/1", true},
+        {"/v1/catalog/us/search?term=Groove&types=playlists&limit=5", "/results/playlists/data/0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Answer answer = Catalogue(QString::fromLatin1(c.path));
+        ASSERT_EQ(answer.status, 200);
+        const Json playlist = At(answer.ParsedBody(), c.playlist);
+        ASSERT_TRUE(playlist.is_object()) << answer.body.toStdString();
+        for (const char* field : kPlaylistFields)
+            EXPECT_TRUE(playlist.contains(Json::json_pointer(field))) << field;
+        const std::string artwork = At(playlist, "/attributes/artwork/url");
+        EXPECT_EQ(artwork.rfind(base_.toStdString() + "/artwork/", 0), 0u) << artwork;
+        EXPECT_NE(artwork.find("{w}x{h}bb.jpg"), std::string::npos) << artwork;
+        EXPECT_EQ(playlist.contains(Json::json_pointer("/relationships")), c.withTracks);
+        if (!c.withTracks) continue;
+        for (const char* field : kRelationshipFields)
+            EXPECT_TRUE(playlist.contains(Json::json_pointer(field))) << field;
+        const Json track = At(playlist, "/relationships/tracks/data/0");
+        for (const char* field : kTrackFields)
+            EXPECT_TRUE(track.contains(Json::json_pointer(field))) << field;
+        const std::string preview = At(track, "/attributes/previews/0/url");
+        EXPECT_EQ(preview, base_.toStdString() + "/previews/" + track["id"].get<std::string>() + ".wav");
+    }
+}
+
+TEST_F(CatalogueServer, CatalogueRefusals_HaveTheServicesErrorShape) {
+    QStringList tooMany;
+    for (int i = 0; i < 26; ++i) tooMany.append(QStringLiteral("pl.id%1").arg(i));
+    const QString enough = QStringList(tooMany.mid(0, 25)).join(QLatin1Char(','));
+    const struct {
+        QString path;
+        QByteArray token;
+        int status;
+    } cases[] = {
+        {QStringLiteral("/v1/catalog/us/playlists/pl.cafe-soleil"), {}, 401},
+        {QStringLiteral("/v1/catalog/us/playlists/pl.cafe-soleil"), "not-the-token", 401},
+        {QStringLiteral("/v1/catalog/us/search?term=a&types=playlists&limit=5"), {}, 401},
+        {QStringLiteral("/v1/catalog/us/playlists?ids=") + tooMany.join(QLatin1Char(',')), kDeveloperToken,
+         400},
+        {QStringLiteral("/v1/catalog/us/playlists?ids=") + enough, kDeveloperToken, 200},
+        {QStringLiteral("/v1/catalog/us/search?term=a&types=playlists&limit=26"), kDeveloperToken, 400},
+        {QStringLiteral("/v1/catalog/us/search?term=a&types=playlists&limit=25"), kDeveloperToken, 200},
+        {QStringLiteral("/v1/catalog/us/playlists/pl.no-such-playlist"), kDeveloperToken, 404},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Answer answer = Get(c.path, c.token);
+        ASSERT_EQ(answer.status, c.status) << answer.body.toStdString();
+        if (c.status == 200) continue;
+        const Json error = At(answer.ParsedBody(), "/errors/0");
+        for (const char* field : {"/id", "/title", "/detail", "/code"}) {
+            EXPECT_TRUE(error.contains(Json::json_pointer(field))) << field;
+        }
+        EXPECT_EQ(error.value("status", std::string()), std::to_string(c.status));
+    }
+}
+
+TEST_F(CatalogueServer, Search_MatchesNamesIgnoringCaseAndAccents) {
+    const struct {
+        const char* term;  // percent-encoded
+        const char* expected;
+    } cases[] = {
+        {"ROCK", "Rock 'n' Roll Über Alles!"},
+        {"%C3%BCber", "Rock 'n' Roll Über Alles!"},
+        {"uber+alles", "Rock 'n' Roll Über Alles!"},
+        {"cafe", "Café Soleil: Morning Brews"},
+        {"no%20such%20thing", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        const Answer answer =
+            Catalogue(QStringLiteral("/v1/catalog/us/search?term=%1&types=playlists&limit=25")
+                          .arg(QLatin1String(c.term)));
+        ASSERT_EQ(answer.status, 200);
+        std::vector<std::string> names;
+        for (const Json& playlist : At(answer.ParsedBody(), "/results/playlists/data")) {
+            names.push_back(At(playlist, "/attributes/name"));
+        }
+        if (c.expected) {
+            EXPECT_NE(std::find(names.begin(), names.end(), c.expected), names.end());
+        } else {
+            EXPECT_TRUE(names.empty());
+        }
+    }
+}
+
+TEST_F(CatalogueServer, DemoLists_NameFetchablePlaylistsOfTheStatedSizes) {
+    QStringList ids;
+    for (const char* document : {"/curated.json", "/leaving-soon.json", "/featured.json"}) {
+        const Answer answer = Get(QString::fromLatin1(document));
+        ASSERT_EQ(answer.status, 200) << document;
+        const Json list = At(answer.ParsedBody(), "/PlaylistIds");
+        ASSERT_TRUE(list.is_array() && !list.empty()) << document;
+        for (const Json& id : list) ids.append(QString::fromStdString(id.get<std::string>()));
+    }
+    ids.removeDuplicates();
+    const Answer answer =
+        Catalogue(QStringLiteral("/v1/catalog/us/playlists?ids=") + ids.join(QLatin1Char(',')));
+    ASSERT_EQ(answer.status, 200);
+    const Json data = At(answer.ParsedBody(), "/data");
+    ASSERT_EQ(data.size(), static_cast<std::size_t>(ids.size()));
+
+    const QRegularExpression idForm(QStringLiteral("^pl\\.[A-Za-z0-9_-]+$"));
+    bool small = false;
+    bool withoutPreview = false;
+    bool accented = false;
+    for (const Json& playlist : data) {
+        const std::string id = playlist["id"];
+        EXPECT_TRUE(idForm.match(QString::fromStdString(id)).hasMatch()) << id;
+        const Json tracks = At(playlist, "/relationships/tracks/data");
+        EXPECT_GE(tracks.size(), 15u) << id;
+        EXPECT_LE(tracks.size(), 100u) << id;
+        small = small || tracks.size() <= 20;
+        for (const Json& track : tracks)
+            withoutPreview = withoutPreview || At(track, "/attributes/previews").empty();
+        const std::string name = At(playlist, "/attributes/name");
+        accented = accented || QString::fromStdString(name).toLatin1() != QByteArray::fromStdString(name);
+    }
+    EXPECT_TRUE(small);
+    EXPECT_TRUE(withoutPreview);
+    EXPECT_TRUE(accented);
+}
+
+TEST_F(CatalogueServer, Artwork_HasTheAskedSizeClampedAndSeveralColours) {
+    const struct {
+        const char* path;
+        QSize size;
+    } cases[] = {
+        {"/artwork/pl.cafe-soleil/64x48bb.jpg", {64, 48}},
+        {"/artwork/pl.cafe-soleil/5000x4bb.jpg", {1200, 16}},
+        {"/artwork/1234567890/300x300bb.png", {300, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Answer answer = Get(QString::fromLatin1(c.path));
+        ASSERT_EQ(answer.status, 200);
+        const QImage image = QImage::fromData(answer.body);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), c.size);
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y) & 0xffe0e0e0);
+        }
+        EXPECT_GE(colours.size(), 3);
+    }
+    EXPECT_NE(Get(QStringLiteral("/artwork/pl.cafe-soleil/32x32bb.png")).body,
+              Get(QStringLiteral("/artwork/pl.90s-throwback/32x32bb.png")).body);
+}
+
+TEST_F(CatalogueServer, Previews_AreThirtySecondsOfMonoPcmWav) {
+    auto u16 = [](const QByteArray& b, int at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); };
+    auto u32 = [&](const QByteArray& b, int at) {
+        return quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16;
+    };
+    const Answer first = Get(QStringLiteral("/previews/1234567890.wav"));
+    ASSERT_EQ(first.status, 200);
+    const QByteArray& wav = first.body;
+    ASSERT_GE(wav.size(), 44);
+    EXPECT_EQ(wav.mid(0, 4), "RIFF");
+    EXPECT_EQ(u32(wav, 4), quint32(wav.size() - 8));
+    EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u16(wav, 20), 1);  // PCM
+    EXPECT_EQ(u16(wav, 22), 1);  // mono
+    EXPECT_EQ(u32(wav, 24), 22050u);
+    EXPECT_EQ(u16(wav, 34), 16);
+    EXPECT_EQ(wav.mid(36, 4), "data");
+    EXPECT_EQ(u32(wav, 40), 30u * 22050u * 2u);
+    EXPECT_EQ(wav.size(), 44 + 30 * 22050 * 2);
+    EXPECT_NE(Get(QStringLiteral("/previews/1234567891.wav")).body, wav);
+}
+
+}  // namespace

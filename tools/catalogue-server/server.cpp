@@ -1,0 +1,143 @@
+#include "server.h"
+
+#include "media.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace catalogueserver {
+
+namespace {
+
+using Method = QHttpServerRequest::Method;
+
+void Send(QHttpServerResponder&& responder, const Reply& reply) {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType);
+    responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(reply.body.size()));
+    for (const auto& [name, value] : reply.headers) responder.writeHeader(name, value);
+    responder.writeBody(reply.body);
+}
+
+const char* MethodName(Method method) {
+    switch (method) {
+        case Method::Get:
+            return "GET";
+        case Method::Post:
+            return "POST";
+        case Method::Delete:
+            return "DELETE";
+        default:
+            return "OTHER";
+    }
+}
+
+Json IdDocument(const std::vector<std::string>& ids) {
+    return {{"PlaylistIds", ids}};
+}
+
+}  // namespace
+
+Server::Server(Options options) : options_(std::move(options)), catalogue_(demo_) {
+    Routes();
+}
+
+quint16 Server::Listen() {
+    port_ = http_.listen(QHostAddress::LocalHost, options_.port);
+    return port_;
+}
+
+std::string Server::Origin(const QHttpServerRequest& request) const {
+    // Links point back where the request came in, so a client behind a port forward keeps working.
+    static const QRegularExpression host(
+        QStringLiteral("^[A-Za-z0-9.\\-]+(:\\d{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:\\d{1,5})?$"));
+    const QString given = QString::fromLatin1(HeaderValue(request, QByteArrayLiteral("Host")));
+    if (host.match(given).hasMatch()) return "http://" + ToStd(given);
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+void Server::Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder, const Build& build) {
+    const Reply reply = build();
+    if (options_.verbose) {
+        // The path only: queries and headers may hold what should not reach a log.
+        std::fprintf(stderr, "%s %s -> %d\n", MethodName(request.method()),
+                     request.url().path().toUtf8().constData(), reply.status);
+    }
+    Send(std::move(responder), reply);
+}
+
+void Server::Routes() {
+    // The catalogue: the developer token is checked before anything else, as the service does.
+    auto catalogue = [this](const QHttpServerRequest& request, QHttpServerResponder&& responder,
+                            const std::function<Reply(const std::string&)>& build) {
+        Answer(request, std::move(responder), [&] {
+            if (BearerToken(request) != options_.developerToken) return CatalogueApi::Unauthorized();
+            return build(Origin(request));
+        });
+    };
+    http_.route(QStringLiteral("/v1/catalog/<arg>/playlists/<arg>"), Method::Get,
+                [this, catalogue](const QString& storefront, const QString& id,
+                                  const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                    catalogue(request, std::move(responder), [&](const std::string& origin) {
+                        return catalogue_.Playlist(origin, ToStd(storefront), ToStd(id));
+                    });
+                });
+    http_.route(QStringLiteral("/v1/catalog/<arg>/playlists"), Method::Get,
+                [this, catalogue](const QString& storefront, const QHttpServerRequest& request,
+                                  QHttpServerResponder&& responder) {
+                    catalogue(request, std::move(responder), [&](const std::string& origin) {
+                        return catalogue_.Playlists(origin, ToStd(storefront), QueryItems(request.url()));
+                    });
+                });
+    http_.route(QStringLiteral("/v1/catalog/<arg>/search"), Method::Get,
+                [this, catalogue](const QString& storefront, const QHttpServerRequest& request,
+                                  QHttpServerResponder&& responder) {
+                    catalogue(request, std::move(responder), [&](const std::string& origin) {
+                        return catalogue_.Search(origin, ToStd(storefront), QueryItems(request.url()));
+                    });
+                });
+
+    // The remote curated list and, for scripts, the lists the app keeps in its configuration.
+    const std::pair<QString, const std::vector<std::string>*> documents[] = {
+        {QStringLiteral("/curated.json"), &demo_.Curated()},
+        {QStringLiteral("/leaving-soon.json"), &demo_.LeavingSoon()},
+        {QStringLiteral("/featured.json"), &demo_.Featured()},
+    };
+    for (const auto& [path, ids] : documents) {
+        http_.route(path, Method::Get,
+                    [this, ids = ids](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                        Answer(request, std::move(responder),
+                               [&] { return JsonReply(200, IdDocument(*ids)); });
+                    });
+    }
+
+    // Media: no credentials, as with the real content servers.
+    http_.route(QStringLiteral("/artwork/<arg>/<arg>"), Method::Get,
+                [this](const QString& seed, const QString& name, const QHttpServerRequest& request,
+                       QHttpServerResponder&& responder) {
+                    Answer(request, std::move(responder), [&] {
+                        const std::optional<ArtworkRequest> wanted = ParseArtworkName(name);
+                        if (!wanted) return ErrorReply(Family::Media, 404);
+                        return Reply{
+                            200,
+                            wanted->png ? QByteArrayLiteral("image/png") : QByteArrayLiteral("image/jpeg"),
+                            Artwork(ToStd(seed), *wanted),
+                            {}};
+                    });
+                });
+    http_.route(
+        QStringLiteral("/previews/<arg>"), Method::Get,
+        [this](const QString& name, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            Answer(request, std::move(responder), [&] {
+                static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9_.\\-]+)\\.wav$"));
+                const QRegularExpressionMatch match = pattern.match(name);
+                if (!match.hasMatch()) return ErrorReply(Family::Media, 404);
+                return Reply{200, QByteArrayLiteral("audio/wav"), PreviewWav(ToStd(match.captured(1))), {}};
+            });
+        });
+}
+
+}  // namespace catalogueserver

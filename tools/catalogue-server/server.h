@@ -1,0 +1,41 @@
+#pragma once
+
+#include "catalogue.h"
+#include "democontent.h"
+#include "http.h"
+
+#include <QHttpServer>
+
+#include <functional>
+
+namespace catalogueserver {
+
+struct Options {
+    quint16 port = 0;
+    QByteArray developerToken;
+    bool verbose = false;
+};
+
+// Both services, the curated lists, artwork and previews on one loopback port.
+class Server {
+public:
+    explicit Server(Options options);
+
+    // The port now listened on at 127.0.0.1, 0 when that failed.
+    quint16 Listen();
+
+private:
+    using Build = std::function<Reply()>;
+
+    void Routes();
+    void Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder, const Build& build);
+    std::string Origin(const QHttpServerRequest& request) const;
+
+    Options options_;
+    DemoCatalogue demo_;
+    CatalogueApi catalogue_;
+    QHttpServer http_;
+    quint16 port_ = 0;
+};
+
+}  // namespace catalogueserver
