@@ -20,6 +20,8 @@ namespace {
 using Json = nlohmann::json;
 
 const QByteArray kDeveloperToken = "test-header.test-payload.test-signature";
+const QByteArray kClientId = "0123456789abcdef0123456789abcdef";
+const QByteArray kClientSecret = "fedcba9876543210fedcba9876543210";
 
 struct Answer {
     bool finished = false;
@@ -41,7 +43,9 @@ protected:
         server_ = new QProcess;
         server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server_->start(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
-                       {QStringLiteral("--developer-token"), QString::fromLatin1(kDeveloperToken)});
+                       {QStringLiteral("--developer-token"), QString::fromLatin1(kDeveloperToken),
+                        QStringLiteral("--client"), QString::fromLatin1(kClientId + ':' + kClientSecret),
+                        QStringLiteral("--client"), QStringLiteral("second-id:second-secret")});
         while (!server_->canReadLine() && server_->waitForReadyRead(30000)) {
         }
         const QString line = QString::fromUtf8(server_->readLine()).trimmed();
@@ -73,6 +77,20 @@ protected:
         return Finish(network_.get(Request(path, bearer)));
     }
     Answer Catalogue(const QString& path) { return Get(path, kDeveloperToken); }
+    Answer Token(const QByteArray& authorization, const QByteArray& form) {
+        QNetworkRequest request = Request(QStringLiteral("/api/token"));
+        if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        return Finish(network_.post(request, form));
+    }
+
+    QByteArray AccessToken() {
+        const Answer answer =
+            Token("Basic " + (kClientId + ':' + kClientSecret).toBase64(), "grant_type=client_credentials");
+        return QByteArray::fromStdString(answer.ParsedBody().value("access_token", std::string()));
+    }
+
     static Answer Finish(QNetworkReply* reply) {
         std::unique_ptr<QNetworkReply> owned(reply);
         if (!reply->isFinished()) {
@@ -274,6 +292,69 @@ TEST_F(CatalogueServer, DemoLists_NameFetchablePlaylistsOfTheStatedSizes) {
     EXPECT_TRUE(small);
     EXPECT_TRUE(withoutPreview);
     EXPECT_TRUE(accented);
+}
+
+TEST_F(CatalogueServer, TokenEndpoint_IssuesTokensForKnownClientsOnly) {
+    const QByteArray good = "Basic " + (kClientId + ':' + kClientSecret).toBase64();
+    const QByteArray grant = "grant_type=client_credentials";
+    const struct {
+        const char* name;
+        QByteArray authorization;
+        QByteArray form;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"good pair", good, grant, 200, nullptr},
+        {"second pair", "Basic " + QByteArray("second-id:second-secret").toBase64(), grant, 200, nullptr},
+        {"wrong secret", "Basic " + (kClientId + ":wrong").toBase64(), grant, 400, "invalid_client"},
+        {"unknown id", "Basic " + (QByteArray("nobody:") + kClientSecret).toBase64(), grant, 400,
+         "invalid_client"},
+        {"no credentials", {}, grant, 400, "invalid_client"},
+        {"other grant", good, "grant_type=password", 400, "unsupported_grant_type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = Token(c.authorization, c.form);
+        ASSERT_EQ(answer.status, c.status) << answer.body.toStdString();
+        const Json body = answer.ParsedBody();
+        if (c.error) {
+            EXPECT_EQ(body.value("error", std::string()), c.error);
+            continue;
+        }
+        EXPECT_FALSE(body.value("access_token", std::string()).empty());
+        EXPECT_EQ(body.value("token_type", std::string()), "Bearer");
+        EXPECT_EQ(body.value("expires_in", 0), 3600);
+        EXPECT_EQ(body.value("scope", std::string("-")), "");
+    }
+}
+
+TEST_F(CatalogueServer, SecondService_AnswersWithAnIssuedTokenOnly) {
+    const QByteArray token = AccessToken();
+    ASSERT_FALSE(token.isEmpty());
+    const QString search = QStringLiteral("/v1/search?q=se%C3%B1or%20groove&type=playlist&limit=5");
+    EXPECT_EQ(Get(search).status, 401);
+    EXPECT_EQ(Get(search, kDeveloperToken).status, 401);
+
+    const Answer found = Get(search, token);
+    ASSERT_EQ(found.status, 200);
+    const Json playlist = At(found.ParsedBody(), "/playlists/items/0");
+    for (const char* field :
+         {"/id", "/name", "/description", "/images/0/url", "/owner/id", "/tracks/total"}) {
+        EXPECT_TRUE(playlist.contains(Json::json_pointer(field))) << field;
+    }
+
+    const Answer tracks = Get(
+        QStringLiteral("/v1/playlists/%1/tracks?limit=2").arg(QString::fromStdString(playlist["id"])), token);
+    ASSERT_EQ(tracks.status, 200);
+    const std::string trackId = At(tracks.ParsedBody(), "/items/0/track/id");
+    const Answer track = Get(QStringLiteral("/v1/tracks/") + QString::fromStdString(trackId), token);
+    ASSERT_EQ(track.status, 200);
+    const Json body = track.ParsedBody();
+    for (const char* field : {"/id", "/name", "/preview_url", "/artists/0/name", "/album/images/0/url",
+                              "/external_urls/spotify"}) {
+        EXPECT_TRUE(body.contains(Json::json_pointer(field))) << field;
+    }
+    EXPECT_EQ(At(body, "/id"), trackId);
 }
 
 TEST_F(CatalogueServer, Artwork_HasTheAskedSizeClampedAndSeveralColours) {

@@ -31,6 +31,14 @@ std::uint64_t Hash(const std::string& text) {
     return hash;
 }
 
+std::string SecondId(const std::string& of) {
+    static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    Draw draw(Hash("second:" + of));
+    std::string id;
+    for (int i = 0; i < 22; ++i) id += kAlphabet[draw.Range(0, 61)];
+    return id;
+}
+
 namespace {
 
 struct PlaylistSeed {
@@ -184,6 +192,7 @@ DemoTrack MakeTrack(const PlaylistSeed& seed, int index, std::set<std::string>& 
     do {
         track.id = Digits(draw, 10);
     } while (!ids.insert(track.id).second);
+    track.secondId = SecondId(track.id);
 
     std::string name;
     for (int attempt = 0; attempt < 20 && (name.empty() || names.count(name)); ++attempt) {
@@ -231,6 +240,7 @@ DemoPlaylist MakePlaylist(const PlaylistSeed& seed, std::set<std::string>& ids) 
     Draw draw(Hash(seed.id));
     DemoPlaylist playlist;
     playlist.id = seed.id;
+    playlist.secondId = SecondId(playlist.id);
     playlist.name = seed.name;
     playlist.slug = Slug(playlist.name);
     playlist.curatorName = seed.curator;
@@ -261,6 +271,22 @@ DemoCatalogue::DemoCatalogue() {
 const DemoPlaylist* DemoCatalogue::Find(const std::string& id) const {
     for (const DemoPlaylist& playlist : playlists_) {
         if (playlist.id == id) return &playlist;
+    }
+    return nullptr;
+}
+
+const DemoPlaylist* DemoCatalogue::FindBySecondId(const std::string& id) const {
+    for (const DemoPlaylist& playlist : playlists_) {
+        if (playlist.secondId == id) return &playlist;
+    }
+    return nullptr;
+}
+
+const DemoTrack* DemoCatalogue::FindTrackBySecondId(const std::string& id) const {
+    for (const DemoPlaylist& playlist : playlists_) {
+        for (const DemoTrack& track : playlist.tracks) {
+            if (track.secondId == id) return &track;
+        }
     }
     return nullptr;
 }

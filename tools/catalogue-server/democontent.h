@@ -25,9 +25,12 @@ private:
 };
 
 std::uint64_t Hash(const std::string& text);
+// 22 letters and digits, the second service's id form.
+std::string SecondId(const std::string& of);
 
 struct DemoTrack {
     std::string id;  // the catalogue's numeric song id
+    std::string secondId;
     std::string name;
     std::vector<std::string> artists;
     std::string artistName;  // the artists in one text: "A", "A & B", "A, B & C"
@@ -50,6 +53,7 @@ struct DemoTrack {
 
 struct DemoPlaylist {
     std::string id;  // "pl." and letters, digits, '_' or '-'
+    std::string secondId;
     std::string name;
     std::string slug;
     std::string curatorName;
@@ -69,6 +73,8 @@ public:
 
     const std::vector<DemoPlaylist>& Playlists() const { return playlists_; }
     const DemoPlaylist* Find(const std::string& id) const;
+    const DemoPlaylist* FindBySecondId(const std::string& id) const;
+    const DemoTrack* FindTrackBySecondId(const std::string& id) const;
     // Playlists whose folded name holds every word of the folded term, in catalogue order.
     std::vector<const DemoPlaylist*> Search(const std::string& term) const;
 

@@ -25,12 +25,24 @@ Reply CatalogueError(int status, const std::string& title, const std::string& de
     return JsonReply(status, {{"errors", Json::array({error})}});
 }
 
+Reply SecondApiError(int status, const std::string& message) {
+    return JsonReply(status, {{"error", {{"status", status}, {"message", message}}}});
+}
+
+Reply AccountsError(int status, const std::string& error, const std::string& description) {
+    return JsonReply(status, {{"error", error}, {"error_description", description}});
+}
+
 Reply ErrorReply(Family family, int status) {
     const std::string reason = ReasonPhrase(status).toStdString();
     switch (family) {
         case Family::Catalogue:
             return CatalogueError(status, reason, "The server answered " + std::to_string(status) + ".",
                                   std::to_string(status * 100));
+        case Family::SecondApi:
+            return SecondApiError(status, reason);
+        case Family::SecondAccounts:
+            return AccountsError(status, "server_error", reason);
         case Family::Document:
         case Family::Media:
             break;

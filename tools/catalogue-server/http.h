@@ -27,7 +27,7 @@ struct Reply {
 };
 
 // Which error shapes an answer speaks.
-enum class Family { Catalogue, Document, Media };
+enum class Family { Catalogue, SecondApi, SecondAccounts, Document, Media };
 
 Reply JsonReply(int status, const Json& body);
 Reply TextReply(int status, const QByteArray& text);
@@ -37,6 +37,10 @@ Reply ErrorReply(Family family, int status);
 // {"errors":[{id,title,detail,status,code[,source]}]}; `parameter` names the offending query key.
 Reply CatalogueError(int status, const std::string& title, const std::string& detail, const std::string& code,
                      const std::string& parameter = {});
+// {"error":{"status","message"}}
+Reply SecondApiError(int status, const std::string& message);
+// {"error","error_description"}, the token endpoint's own form.
+Reply AccountsError(int status, const std::string& error, const std::string& description);
 
 QByteArray ReasonPhrase(int status);
 

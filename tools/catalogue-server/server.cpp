@@ -41,7 +41,11 @@ Json IdDocument(const std::vector<std::string>& ids) {
 
 }  // namespace
 
-Server::Server(Options options) : options_(std::move(options)), catalogue_(demo_) {
+Server::Server(Options options)
+    : options_(std::move(options)),
+      catalogue_(demo_),
+      second_(demo_),
+      accounts_(options_.clients, options_.tokenLifetimeSeconds) {
     Routes();
 }
 
@@ -97,6 +101,48 @@ void Server::Routes() {
                                   QHttpServerResponder&& responder) {
                     catalogue(request, std::move(responder), [&](const std::string& origin) {
                         return catalogue_.Search(origin, ToStd(storefront), QueryItems(request.url()));
+                    });
+                });
+
+    // The second service.
+    http_.route(QStringLiteral("/api/token"), Method::Post,
+                [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                    Answer(request, std::move(responder), [&] {
+                        return accounts_.Token(HeaderValue(request, QByteArrayLiteral("Authorization")),
+                                               request.body());
+                    });
+                });
+    auto second = [this](const QHttpServerRequest& request, QHttpServerResponder&& responder,
+                         const std::function<Reply(const std::string&)>& build) {
+        Answer(request, std::move(responder), [&] {
+            const Accounts::Check check = accounts_.Verify(BearerToken(request));
+            if (check != Accounts::Check::Valid) return SecondApi::Refused(check);
+            return build(Origin(request));
+        });
+    };
+    http_.route(QStringLiteral("/v1/tracks/<arg>"), Method::Get,
+                [this, second](const QString& id, const QHttpServerRequest& request,
+                               QHttpServerResponder&& responder) {
+                    second(request, std::move(responder),
+                           [&](const std::string& origin) { return second_.Track(origin, ToStd(id)); });
+                });
+    http_.route(QStringLiteral("/v1/search"), Method::Get,
+                [this, second](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                    second(request, std::move(responder), [&](const std::string& origin) {
+                        return second_.Search(origin, QueryItems(request.url()));
+                    });
+                });
+    http_.route(QStringLiteral("/v1/playlists/<arg>"), Method::Get,
+                [this, second](const QString& id, const QHttpServerRequest& request,
+                               QHttpServerResponder&& responder) {
+                    second(request, std::move(responder),
+                           [&](const std::string& origin) { return second_.Playlist(origin, ToStd(id)); });
+                });
+    http_.route(QStringLiteral("/v1/playlists/<arg>/tracks"), Method::Get,
+                [this, second](const QString& id, const QHttpServerRequest& request,
+                               QHttpServerResponder&& responder) {
+                    second(request, std::move(responder), [&](const std::string& origin) {
+                        return second_.PlaylistTracks(origin, ToStd(id), QueryItems(request.url()));
                     });
                 });
 

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "democontent.h"
 #include "http.h"
+#include "secondservice.h"
 
 #include <QHttpServer>
 
@@ -13,6 +14,8 @@ namespace catalogueserver {
 struct Options {
     quint16 port = 0;
     QByteArray developerToken;
+    HeaderList clients;  // (id, secret)
+    int tokenLifetimeSeconds = 3600;
     bool verbose = false;
 };
 
@@ -34,6 +37,8 @@ private:
     Options options_;
     DemoCatalogue demo_;
     CatalogueApi catalogue_;
+    SecondApi second_;
+    Accounts accounts_;
     QHttpServer http_;
     quint16 port_ = 0;
 };
