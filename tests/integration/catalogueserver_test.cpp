@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -28,6 +29,8 @@ struct Answer {
     int status = 0;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
+    QByteArray retryAfter;
+    qint64 contentLength = -1;
 
     Json ParsedBody() const { return Json::parse(body.toStdString(), nullptr, false); }
 };
@@ -35,6 +38,12 @@ struct Answer {
 Json At(const Json& json, const std::string& pointer) {
     const Json::json_pointer at(pointer);
     return json.contains(at) ? json[at] : Json();
+}
+
+void Spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 class CatalogueServer : public ::testing::Test {
@@ -77,6 +86,13 @@ protected:
         return Finish(network_.get(Request(path, bearer)));
     }
     Answer Catalogue(const QString& path) { return Get(path, kDeveloperToken); }
+    Answer Post(const QString& path) {
+        QNetworkRequest request = Request(path);
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        return Finish(network_.post(request, QByteArray()));
+    }
+
     Answer Token(const QByteArray& authorization, const QByteArray& form) {
         QNetworkRequest request = Request(QStringLiteral("/api/token"));
         if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
@@ -105,6 +121,8 @@ protected:
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.error = reply->error();
         answer.body = reply->readAll();
+        answer.retryAfter = reply->rawHeader("Retry-After");
+        answer.contentLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         return answer;
     }
 
@@ -355,6 +373,82 @@ TEST_F(CatalogueServer, SecondService_AnswersWithAnIssuedTokenOnly) {
         EXPECT_TRUE(body.contains(Json::json_pointer(field))) << field;
     }
     EXPECT_EQ(At(body, "/id"), trackId);
+}
+
+TEST_F(CatalogueServer, Faults_BehaveAsAsked) {
+    enum class Expect { ErrorStatus, Truncated, Malformed, EmptyData, Delayed };
+    const struct {
+        const char* path;
+        Expect expect;
+    } cases[] = {
+        {"/v1/catalog/us/playlists/pl.cafe-soleil?_status=429&_retry_after=30", Expect::ErrorStatus},
+        {"/v1/catalog/us/playlists/pl.cafe-soleil?_fault=truncate", Expect::Truncated},
+        {"/v1/catalog/us/playlists/pl.cafe-soleil?_fault=malformed", Expect::Malformed},
+        {"/v1/catalog/us/playlists?ids=pl.cafe-soleil&_fault=empty", Expect::EmptyData},
+        {"/curated.json?_delay=150", Expect::Delayed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QElapsedTimer clock;
+        clock.start();
+        const Answer answer = Catalogue(QString::fromLatin1(c.path));
+        ASSERT_TRUE(answer.finished);
+        switch (c.expect) {
+            case Expect::ErrorStatus:
+                EXPECT_EQ(answer.status, 429);
+                EXPECT_EQ(answer.retryAfter, "30");
+                EXPECT_EQ(At(answer.ParsedBody(), "/errors/0/status"), "429");
+                break;
+            case Expect::Truncated:
+                EXPECT_NE(answer.error, QNetworkReply::NoError);
+                EXPECT_LT(answer.body.size(), answer.contentLength);
+                break;
+            case Expect::Malformed:
+                EXPECT_EQ(answer.status, 200);
+                EXPECT_TRUE(answer.ParsedBody().is_discarded());
+                break;
+            case Expect::EmptyData:
+                EXPECT_EQ(answer.status, 200);
+                EXPECT_EQ(At(answer.ParsedBody(), "/data"), Json::array());
+                break;
+            case Expect::Delayed:
+                EXPECT_EQ(answer.status, 200);
+                // The server cannot answer before the delay is up, however slow the machine.
+                EXPECT_GE(clock.elapsed(), 150);
+                break;
+        }
+    }
+}
+
+TEST_F(CatalogueServer, StalledAnswers_NeverFinish) {
+    const struct {
+        const char* fault;
+        bool headersArrive;
+    } cases[] = {{"stall", true}, {"hang", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::unique_ptr<QNetworkReply> reply(
+            network_.get(Request(QStringLiteral("/curated.json?_fault=") + QLatin1String(c.fault))));
+        Spin(300);
+        EXPECT_FALSE(reply->isFinished());
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(), c.headersArrive);
+        reply->abort();
+    }
+}
+
+TEST_F(CatalogueServer, ControlEndpoint_FaultsMatchingRequestsAsManyTimesAsAsked) {
+    ASSERT_EQ(Post(QStringLiteral("/_control/faults?path=/curated&_status=503&times=2")).status, 200);
+    EXPECT_EQ(Get(QStringLiteral("/featured.json")).status, 200);
+    EXPECT_EQ(Get(QStringLiteral("/curated.json")).status, 503);
+    EXPECT_EQ(Get(QStringLiteral("/curated.json")).status, 503);
+    EXPECT_EQ(Get(QStringLiteral("/curated.json")).status, 200);
+
+    // Without a count a rule holds until the rules are cleared.
+    ASSERT_EQ(Post(QStringLiteral("/_control/faults?path=/&_fault=empty")).status, 200);
+    EXPECT_EQ(At(Get(QStringLiteral("/curated.json")).ParsedBody(), "/PlaylistIds"), Json::array());
+    EXPECT_EQ(At(Get(QStringLiteral("/curated.json")).ParsedBody(), "/PlaylistIds"), Json::array());
+    ASSERT_EQ(Finish(network_.deleteResource(Request(QStringLiteral("/_control/faults")))).status, 200);
+    EXPECT_FALSE(At(Get(QStringLiteral("/curated.json")).ParsedBody(), "/PlaylistIds").empty());
 }
 
 TEST_F(CatalogueServer, Artwork_HasTheAskedSizeClampedAndSeveralColours) {

@@ -45,6 +45,7 @@ Reply ErrorReply(Family family, int status) {
             return AccountsError(status, "server_error", reason);
         case Family::Document:
         case Family::Media:
+        case Family::Control:
             break;
     }
     return TextReply(status, QByteArray::number(status) + ' ' + ReasonPhrase(status) + '\n');

@@ -27,7 +27,7 @@ struct Reply {
 };
 
 // Which error shapes an answer speaks.
-enum class Family { Catalogue, SecondApi, SecondAccounts, Document, Media };
+enum class Family { Catalogue, SecondApi, SecondAccounts, Document, Media, Control };
 
 Reply JsonReply(int status, const Json& body);
 Reply TextReply(int status, const QByteArray& text);

@@ -5,8 +5,11 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace catalogueserver {
 
@@ -14,10 +17,36 @@ namespace {
 
 using Method = QHttpServerRequest::Method;
 
-void Send(QHttpServerResponder&& responder, const Reply& reply) {
+QByteArray Head(const Reply& reply, qsizetype contentLength) {
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + ReasonPhrase(reply.status) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    return head + "\r\n";
+}
+
+void Send(QHttpServerResponder& responder, const Reply& reply, Fault::Kind kind) {
+    QTcpSocket* socket = responder.socket();
+    switch (kind) {
+        case Fault::Kind::Hang:
+            // The connection stays open and nothing is ever said on it.
+            return;
+        case Fault::Kind::Stall:
+        case Fault::Kind::Truncate:
+            // Promise the whole body (at least one byte), send half of it.
+            socket->write(Head(reply, std::max<qsizetype>(1, reply.body.size())));
+            socket->write(reply.body.left(reply.body.size() / 2));
+            if (kind == Fault::Kind::Truncate) socket->disconnectFromHost();
+            return;
+        default:
+            break;
+    }
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType);
-    responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(reply.body.size()));
+    if (reply.status != 204 && reply.status != 304) {
+        responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType);
+        responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(reply.body.size()));
+    }
     for (const auto& [name, value] : reply.headers) responder.writeHeader(name, value);
     responder.writeBody(reply.body);
 }
@@ -63,21 +92,68 @@ std::string Server::Origin(const QHttpServerRequest& request) const {
     return "http://127.0.0.1:" + std::to_string(port_);
 }
 
-void Server::Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder, const Build& build) {
-    const Reply reply = build();
+void Server::Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder, Family family,
+                    const Build& build) {
+    Fault fault;
+    Reply reply;
+    if (family == Family::Control) {
+        reply = build();
+    } else if (const ParsedFault parsed = ParseFault(QueryItems(request.url())); !parsed.error.isEmpty()) {
+        reply = TextReply(400, "fault parameters: " + parsed.error.toUtf8() + '\n');
+    } else {
+        fault = parsed.fault.Any() ? parsed.fault : rules_.Take(request.url().path()).value_or(Fault());
+        reply = build();
+        ApplyToReply(fault, family, reply);
+    }
     if (options_.verbose) {
         // The path only: queries and headers may hold what should not reach a log.
-        std::fprintf(stderr, "%s %s -> %d\n", MethodName(request.method()),
-                     request.url().path().toUtf8().constData(), reply.status);
+        std::fprintf(stderr, "%s %s -> %d%s\n", MethodName(request.method()),
+                     request.url().path().toUtf8().constData(), reply.status,
+                     fault.Any() ? (" " + fault.ToJson().dump()).c_str() : "");
     }
-    Send(std::move(responder), reply);
+
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    if (fault.delayMs > 0) {
+        // Tied to the socket: a client that gives up cancels the answer.
+        QTimer::singleShot(fault.delayMs, held->socket(),
+                           [held, reply, kind = fault.kind] { Send(*held, reply, kind); });
+    } else {
+        Send(*held, reply, fault.kind);
+    }
+}
+
+Reply Server::Control(const QHttpServerRequest& request) {
+    switch (request.method()) {
+        case Method::Get:
+            return JsonReply(200, rules_.ToJson());
+        case Method::Delete:
+            rules_.Clear();
+            return JsonReply(200, rules_.ToJson());
+        default:
+            break;
+    }
+    const Query query = QueryItems(request.url());
+    const ParsedFault parsed = ParseFault(query);
+    const QString path = QueryValue(query, QStringLiteral("path")).value_or(QString());
+    bool timesOk = true;
+    const int times =
+        QueryValue(query, QStringLiteral("times")).value_or(QStringLiteral("0")).toInt(&timesOk);
+    std::string error;
+    if (!path.startsWith(QLatin1Char('/'))) error = "path: a path prefix starting with '/'";
+    if (!timesOk || times < 0) error = "times: a whole number, 0 for until cleared";
+    if (!parsed.error.isEmpty()) error = ToStd(parsed.error);
+    if (error.empty() && !parsed.fault.Any())
+        error = "no fault: give _status, _retry_after, _delay or _fault";
+    if (!error.empty()) return JsonReply(400, {{"error", error}});
+    rules_.Add(path, parsed.fault, times);
+    return JsonReply(200, rules_.ToJson());
 }
 
 void Server::Routes() {
     // The catalogue: the developer token is checked before anything else, as the service does.
     auto catalogue = [this](const QHttpServerRequest& request, QHttpServerResponder&& responder,
                             const std::function<Reply(const std::string&)>& build) {
-        Answer(request, std::move(responder), [&] {
+        Answer(request, std::move(responder), Family::Catalogue, [&] {
             if (BearerToken(request) != options_.developerToken) return CatalogueApi::Unauthorized();
             return build(Origin(request));
         });
@@ -107,14 +183,14 @@ void Server::Routes() {
     // The second service.
     http_.route(QStringLiteral("/api/token"), Method::Post,
                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                    Answer(request, std::move(responder), [&] {
+                    Answer(request, std::move(responder), Family::SecondAccounts, [&] {
                         return accounts_.Token(HeaderValue(request, QByteArrayLiteral("Authorization")),
                                                request.body());
                     });
                 });
     auto second = [this](const QHttpServerRequest& request, QHttpServerResponder&& responder,
                          const std::function<Reply(const std::string&)>& build) {
-        Answer(request, std::move(responder), [&] {
+        Answer(request, std::move(responder), Family::SecondApi, [&] {
             const Accounts::Check check = accounts_.Verify(BearerToken(request));
             if (check != Accounts::Check::Valid) return SecondApi::Refused(check);
             return build(Origin(request));
@@ -155,7 +231,7 @@ void Server::Routes() {
     for (const auto& [path, ids] : documents) {
         http_.route(path, Method::Get,
                     [this, ids = ids](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                        Answer(request, std::move(responder),
+                        Answer(request, std::move(responder), Family::Document,
                                [&] { return JsonReply(200, IdDocument(*ids)); });
                     });
     }
@@ -164,7 +240,7 @@ void Server::Routes() {
     http_.route(QStringLiteral("/artwork/<arg>/<arg>"), Method::Get,
                 [this](const QString& seed, const QString& name, const QHttpServerRequest& request,
                        QHttpServerResponder&& responder) {
-                    Answer(request, std::move(responder), [&] {
+                    Answer(request, std::move(responder), Family::Media, [&] {
                         const std::optional<ArtworkRequest> wanted = ParseArtworkName(name);
                         if (!wanted) return ErrorReply(Family::Media, 404);
                         return Reply{
@@ -177,13 +253,18 @@ void Server::Routes() {
     http_.route(
         QStringLiteral("/previews/<arg>"), Method::Get,
         [this](const QString& name, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-            Answer(request, std::move(responder), [&] {
+            Answer(request, std::move(responder), Family::Media, [&] {
                 static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9_.\\-]+)\\.wav$"));
                 const QRegularExpressionMatch match = pattern.match(name);
                 if (!match.hasMatch()) return ErrorReply(Family::Media, 404);
                 return Reply{200, QByteArrayLiteral("audio/wav"), PreviewWav(ToStd(match.captured(1))), {}};
             });
         });
+
+    http_.route(QStringLiteral("/_control/faults"), Method::Get | Method::Post | Method::Delete,
+                [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                    Answer(request, std::move(responder), Family::Control, [&] { return Control(request); });
+                });
 }
 
 }  // namespace catalogueserver

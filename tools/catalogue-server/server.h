@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "democontent.h"
+#include "faults.h"
 #include "http.h"
 #include "secondservice.h"
 
@@ -31,7 +32,10 @@ private:
     using Build = std::function<Reply()>;
 
     void Routes();
-    void Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder, const Build& build);
+    // Builds the answer, applies the request's fault (or a control rule's) and sends it.
+    void Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder, Family family,
+                const Build& build);
+    Reply Control(const QHttpServerRequest& request);
     std::string Origin(const QHttpServerRequest& request) const;
 
     Options options_;
@@ -39,6 +43,7 @@ private:
     CatalogueApi catalogue_;
     SecondApi second_;
     Accounts accounts_;
+    FaultRules rules_;
     QHttpServer http_;
     quint16 port_ = 0;
 };
