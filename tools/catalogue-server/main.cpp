@@ -1,0 +1,81 @@
+#include "server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+// Made-up values in the real ones' shapes, so the demo runs without any configuration.
+constexpr char kDemoDeveloperToken[] =
+    "eyJhbGciOiJFUzI1NiIsImtpZCI6IkRFTU8wS0VZMDEiLCJ0eXAiOiJKV1QifQ."
+    "eyJpc3MiOiJUVU5FRk9YREVNTyIsImlhdCI6MTc2NzIyNTYwMCwiZXhwIjoxNzgyODY0MDAwfQ."
+    "amTGHvT86PBHIKkhCuIMLuR5Agvy_722SQ6yNibWD2oNS0joPUDGmmBOSWPSE2G4Cd8IGfAzuRtD3EmsiwySAQ";
+constexpr char kDemoClient[] = "816719a3dfae38654ccb37df34cbc022:7144ced8b4120c154f99b5465f34892a";
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "tunefox-catalogue-server: %s\n", message.toLocal8Bit().constData());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tunefox-catalogue-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A loopback stand-in for the music catalogue, the second service, the curated list, "
+                       "artwork and previews. Prints \"listening on http://127.0.0.1:PORT\" once ready."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port to listen on (default: one the OS picks)."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption developerToken(
+        QStringLiteral("developer-token"),
+        QStringLiteral("Bearer token the catalogue accepts (default: a demo value)."),
+        QStringLiteral("token"));
+    const QCommandLineOption client(
+        QStringLiteral("client"),
+        QStringLiteral("A client id and secret the token endpoint accepts; repeatable "
+                       "(default: one demo pair)."),
+        QStringLiteral("id:secret"));
+    const QCommandLineOption lifetime(
+        QStringLiteral("token-lifetime"),
+        QStringLiteral("Seconds an issued access token is valid (default: 3600)."), QStringLiteral("seconds"),
+        QStringLiteral("3600"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Log each request's method, path and status on stderr."));
+    parser.addOptions({port, developerToken, client, lifetime, verbose});
+    parser.process(app);
+
+    catalogueserver::Options options;
+    bool ok = false;
+    const uint portValue = parser.value(port).toUInt(&ok);
+    if (!ok || portValue > 65535) return Fail(QStringLiteral("--port takes a number from 0 to 65535"));
+    options.port = static_cast<quint16>(portValue);
+    options.tokenLifetimeSeconds = parser.value(lifetime).toInt(&ok);
+    if (!ok || options.tokenLifetimeSeconds < 1)
+        return Fail(QStringLiteral("--token-lifetime takes whole seconds"));
+    options.developerToken = parser.isSet(developerToken) ? parser.value(developerToken).toUtf8()
+                                                          : QByteArray(kDemoDeveloperToken);
+    if (options.developerToken.isEmpty()) return Fail(QStringLiteral("--developer-token may not be empty"));
+    QStringList pairs = parser.values(client);
+    if (pairs.isEmpty()) pairs.append(QString::fromLatin1(kDemoClient));
+    for (const QString& pair : pairs) {
+        const qsizetype colon = pair.indexOf(QLatin1Char(':'));
+        // The value is never echoed: it holds a secret.
+        if (colon <= 0 || colon == pair.size() - 1) return Fail(QStringLiteral("--client takes id:secret"));
+        options.clients.append({pair.left(colon).toUtf8(), pair.mid(colon + 1).toUtf8()});
+    }
+    options.verbose = parser.isSet(verbose);
+
+    catalogueserver::Server server(options);
+    const quint16 listening = server.Listen();
+    if (!listening) return Fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(options.port));
+    std::printf("listening on http://127.0.0.1:%u\n", static_cast<unsigned>(listening));
+    std::fflush(stdout);
+    return app.exec();
+}

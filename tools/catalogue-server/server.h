@@ -1,0 +1,51 @@
+#pragma once
+
+#include "catalogue.h"
+#include "democontent.h"
+#include "faults.h"
+#include "http.h"
+#include "secondservice.h"
+
+#include <QHttpServer>
+
+#include <functional>
+
+namespace catalogueserver {
+
+struct Options {
+    quint16 port = 0;
+    QByteArray developerToken;
+    HeaderList clients;  // (id, secret)
+    int tokenLifetimeSeconds = 3600;
+    bool verbose = false;
+};
+
+// Both services, the curated lists, artwork and previews on one loopback port.
+class Server {
+public:
+    explicit Server(Options options);
+
+    // The port now listened on at 127.0.0.1, 0 when that failed.
+    quint16 Listen();
+
+private:
+    using Build = std::function<Reply()>;
+
+    void Routes();
+    // Builds the answer, applies the request's fault (or a control rule's) and sends it.
+    void Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder, Family family,
+                const Build& build);
+    Reply Control(const QHttpServerRequest& request);
+    std::string Origin(const QHttpServerRequest& request) const;
+
+    Options options_;
+    DemoCatalogue demo_;
+    CatalogueApi catalogue_;
+    SecondApi second_;
+    Accounts accounts_;
+    FaultRules rules_;
+    QHttpServer http_;
+    quint16 port_ = 0;
+};
+
+}  // namespace catalogueserver
