@@ -134,13 +134,14 @@ private:
     }
 
     void Read() {
-        if (_over) return;
-        const qint64 available = _reply->bytesAvailable();
+        QNetworkReply* reply = _reply;
+        if (_over || !reply) return;
+        const qint64 available = reply->bytesAvailable();
         if (TooLarge(_body.size() + available)) {
             FailTooLarge();
             return;
         }
-        _body += _reply->read(available);
+        _body += reply->read(available);
     }
 
     void TimeOut() {

@@ -60,8 +60,8 @@ bool ModalDialogs::Show(const QString& title, const QString& body, std::function
 }
 
 void ModalDialogs::SetActive(bool active) {
-    if (_dimmer) _dimmer->SetActive(active);
-    if (_window) _window->GetElement()->SetActive(active);
+    if (engine::Element* dimmer = _dimmer.data()) dimmer->SetActive(active);
+    if (ModalWindow* window = _window.data()) window->GetElement()->SetActive(active);
 }
 
 }  // namespace shell

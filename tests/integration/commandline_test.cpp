@@ -19,7 +19,8 @@ QProcessEnvironment LocalOnly() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TUNEFOX_PROBE_HOST"), QStringLiteral("127.0.0.1"));
     environment.insert(QStringLiteral("TUNEFOX_PROBE_PORT"), QStringLiteral("9"));
-    environment.insert(QStringLiteral("TUNEFOX_CATALOGUE_BASE_URL"), QStringLiteral("http://127.0.0.1:9/v1/catalog/"));
+    environment.insert(QStringLiteral("TUNEFOX_CATALOGUE_BASE_URL"),
+                       QStringLiteral("http://127.0.0.1:9/v1/catalog/"));
     return environment;
 }
 

@@ -2,17 +2,19 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <cstdio>
 
 namespace {
 
-// Made-up values in the real ones' shapes, so the demo runs without any configuration.
-constexpr char kDemoDeveloperToken[] =
-    "eyJhbGciOiJFUzI1NiIsImtpZCI6IkRFTU8wS0VZMDEiLCJ0eXAiOiJKV1QifQ."
-    "eyJpc3MiOiJUVU5FRk9YREVNTyIsImlhdCI6MTc2NzIyNTYwMCwiZXhwIjoxNzgyODY0MDAwfQ."
-    "amTGHvT86PBHIKkhCuIMLuR5Agvy_722SQ6yNibWD2oNS0joPUDGmmBOSWPSE2G4Cd8IGfAzuRtD3EmsiwySAQ";
-constexpr char kDemoClient[] = "816719a3dfae38654ccb37df34cbc022:7144ced8b4120c154f99b5465f34892a";
+// No credential is built in: without one given, the server makes a random one that nobody knows (the demo
+// script passes its own to the server and the app).
+QByteArray RandomHex(int bytes) {
+    QByteArray raw(bytes, Qt::Uninitialized);
+    for (char& byte : raw) byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return raw.toHex();
+}
 
 int Fail(const QString& message) {
     std::fprintf(stderr, "tunefox-catalogue-server: %s\n", message.toLocal8Bit().constData());
@@ -59,11 +61,11 @@ int main(int argc, char** argv) {
     options.tokenLifetimeSeconds = parser.value(lifetime).toInt(&ok);
     if (!ok || options.tokenLifetimeSeconds < 1)
         return Fail(QStringLiteral("--token-lifetime takes whole seconds"));
-    options.developerToken = parser.isSet(developerToken) ? parser.value(developerToken).toUtf8()
-                                                          : QByteArray(kDemoDeveloperToken);
+    options.developerToken =
+        parser.isSet(developerToken) ? parser.value(developerToken).toUtf8() : RandomHex(32);
     if (options.developerToken.isEmpty()) return Fail(QStringLiteral("--developer-token may not be empty"));
     QStringList pairs = parser.values(client);
-    if (pairs.isEmpty()) pairs.append(QString::fromLatin1(kDemoClient));
+    if (pairs.isEmpty()) pairs.append(QString::fromLatin1(RandomHex(16) + ':' + RandomHex(16)));
     for (const QString& pair : pairs) {
         const qsizetype colon = pair.indexOf(QLatin1Char(':'));
         // The value is never echoed: it holds a secret.
