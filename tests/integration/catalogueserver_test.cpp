@@ -1,3 +1,5 @@
+#include "catalogueserverprocess.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -49,24 +51,15 @@ void Spin(int ms) {
 class CatalogueServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server_ = new QProcess;
-        server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_->start(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
-                       {QStringLiteral("--developer-token"), QString::fromLatin1(kDeveloperToken),
-                        QStringLiteral("--client"), QString::fromLatin1(kClientId + ':' + kClientSecret),
-                        QStringLiteral("--client"), QStringLiteral("second-id:second-secret")});
-        while (!server_->canReadLine() && server_->waitForReadyRead(30000)) {
-        }
-        const QString line = QString::fromUtf8(server_->readLine()).trimmed();
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$")).match(line);
-        base_ = match.hasMatch() ? match.captured(1) : QString();
+        server_ = new testsupport::CatalogueServerProcess(
+            QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
+            {QStringLiteral("--developer-token"), QString::fromLatin1(kDeveloperToken),
+             QStringLiteral("--client"), QString::fromLatin1(kClientId + ':' + kClientSecret),
+             QStringLiteral("--client"), QStringLiteral("second-id:second-secret")});
+        base_ = server_->Base();
     }
 
     static void TearDownTestSuite() {
-        server_->terminate();
-        if (!server_->waitForFinished(5000)) server_->kill();
-        server_->waitForFinished(5000);
         delete server_;
         server_ = nullptr;
     }
@@ -126,12 +119,12 @@ protected:
         return answer;
     }
 
-    static QProcess* server_;
+    static testsupport::CatalogueServerProcess* server_;
     static QString base_;
     QNetworkAccessManager network_;
 };
 
-QProcess* CatalogueServer::server_ = nullptr;
+testsupport::CatalogueServerProcess* CatalogueServer::server_ = nullptr;
 QString CatalogueServer::base_;
 
 const char* const kPlaylistFields[] = {"/id",
