@@ -146,6 +146,27 @@ Item {
         }
     }
 
+    WindowFrame {
+        element: root.screen.statsWindow
+        title: qsTr("Statistics")
+        closeButton: root.screen.statsClose
+    }
+    WindowFrame {
+        element: root.screen.streakWindow
+        title: qsTr("Streak")
+        closeButton: root.screen.streakClose
+    }
+    WindowFrame {
+        element: root.screen.creditsWindow
+        title: qsTr("Credits")
+        closeButton: root.screen.creditsClose
+    }
+    WindowFrame {
+        element: root.screen.reviewWindow
+        title: qsTr("Enjoying Tunefox?")
+        closeButton: root.screen.reviewClose
+    }
+
     ModalDialog {
         window: root.screen.modalWindow
     }

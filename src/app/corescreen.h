@@ -26,6 +26,10 @@ class CoreScreen : public engine::Behaviour {
     Q_PROPERTY(engine::Element* howToPlayWindow MEMBER howToPlayWindow CONSTANT)
     Q_PROPERTY(engine::ui::Button* howToPlayClose MEMBER howToPlayClose CONSTANT)
     Q_PROPERTY(engine::Element* reviewWindow MEMBER reviewWindow CONSTANT)
+    Q_PROPERTY(engine::ui::Button* statsClose MEMBER statsClose CONSTANT)
+    Q_PROPERTY(engine::ui::Button* streakClose MEMBER streakClose CONSTANT)
+    Q_PROPERTY(engine::ui::Button* creditsClose MEMBER creditsClose CONSTANT)
+    Q_PROPERTY(engine::ui::Button* reviewClose MEMBER reviewClose CONSTANT)
     Q_PROPERTY(shell::ModalWindow* modalWindow MEMBER modalWindow CONSTANT)
 
 public:
@@ -40,6 +44,11 @@ public:
     engine::Element* howToPlayWindow = nullptr;
     engine::ui::Button* howToPlayClose = nullptr;
     engine::Element* reviewWindow = nullptr;
+    // The windows' own contents come with their screens; for now each has its frame and a close button.
+    engine::ui::Button* statsClose = nullptr;
+    engine::ui::Button* streakClose = nullptr;
+    engine::ui::Button* creditsClose = nullptr;
+    engine::ui::Button* reviewClose = nullptr;
     shell::ModalWindow* modalWindow = nullptr;
 };
 

@@ -19,6 +19,8 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
@@ -34,6 +36,18 @@ struct Options {
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                   QStringLiteral("Save the window as an image after a second, then quit."),
                                   QStringLiteral("file")};
+    // Developer commands: delete saves and quit, without opening a window.
+    QCommandLineOption deleteRecords{QStringLiteral("delete-records"),
+                                     QStringLiteral("Delete the records and quit.")};
+    QCommandLineOption deleteDailyProgress{QStringLiteral("delete-daily-progress"),
+                                           QStringLiteral("Delete today's progress and quit.")};
+    QCommandLineOption deleteFavourites{QStringLiteral("delete-favourites"),
+                                        QStringLiteral("Delete the favourites and quit.")};
+    QCommandLineOption deletePlayer{QStringLiteral("delete-player"),
+                                    QStringLiteral("Delete the player profile and quit.")};
+    QCommandLineOption deleteAll{
+        QStringLiteral("delete-all"),
+        QStringLiteral("Delete the records, progress, favourites and player, and quit.")};
 
     Options() {
         parser.setApplicationDescription(QStringLiteral("Tunefox, the daily music quiz"));
@@ -41,6 +55,10 @@ struct Options {
         parser.addVersionOption();
         parser.addOption(dataDir);
         parser.addOption(screenshot);
+        for (const auto* option :
+             {&deleteRecords, &deleteDailyProgress, &deleteFavourites, &deletePlayer, &deleteAll}) {
+            parser.addOption(*option);
+        }
         platform::Settings::AddOptions(parser);
     }
 };
@@ -76,7 +94,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    QGuiApplication application(argc, argv);
+    // The saves and the developer commands need no display either.
     const platform::Settings settings =
         platform::Settings::Load(&options.parser, QProcessEnvironment::systemEnvironment());
     const QString dataFolder = options.parser.isSet(options.dataDir)
@@ -91,6 +109,28 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Tunefox is already running with the data folder %s\n", qPrintable(dataFolder));
     }
     app::Stores stores(storesFolder, settings.MaxSaveFileBytes(), settings.AnalyticsUrl());
+    const bool all = options.parser.isSet(options.deleteAll);
+    const std::pair<const QCommandLineOption*, std::function<void()>> deletions[] = {
+        {&options.deleteRecords, [&] { stores.records.Delete(); }},
+        {&options.deleteDailyProgress, [&] { stores.dailyProgress.Delete(); }},
+        {&options.deleteFavourites, [&] { stores.favourites.Delete(); }},
+        {&options.deletePlayer, [&] { stores.player.Delete(); }},
+    };
+    bool deleted = false;
+    for (const auto& [option, run] : deletions) {
+        if (!all && !options.parser.isSet(*option)) continue;
+        if (!lock.IsHeld()) return 3;
+        deleted = true;
+        try {
+            run();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+    }
+    if (deleted) return 0;
+
+    QGuiApplication application(argc, argv);
     engine::Runtime runtime;
     engine::Guard("loading the saves", nullptr, [&] { stores.Load(); });
     stores.playlists.SetWriteScheduler(

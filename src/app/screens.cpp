@@ -84,6 +84,16 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
     layout.modalWindow = view->modalWindow;
     auto* manager = canvas->AddComponent<shell::GameManager>(layout, shellServices);
 
+    auto closer = [manager](engine::Element* shellWindow, void (shell::GameManager::*show)(bool)) {
+        auto* button = Element::Create(QStringLiteral("Close"), shellWindow)->AddComponent<Button>();
+        button->OnClicked.Subscribe(manager, [manager, show] { (manager->*show)(false); });
+        return button;
+    };
+    view->statsClose = closer(view->statsWindow, &shell::GameManager::ShowStats);
+    view->streakClose = closer(view->streakWindow, &shell::GameManager::ShowStreak);
+    view->creditsClose = closer(view->creditsWindow, &shell::GameManager::ShowCreditsWindow);
+    view->reviewClose = closer(view->reviewWindow, &shell::GameManager::ShowReviewWindow);
+
     Saves::PlayerSave* player = services.shell.player;
     view->howToPlayClose->OnClicked.Subscribe(manager, [manager, player] {
         if (!player->Get().SeenHowToPlay) player->UpdateSeenHowToPlay();

@@ -105,6 +105,31 @@ TEST_F(AppWindowTest, ANewPlayer_SeesHowToPlayOverTheMenu_AndClosingItRemembersT
     EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
 }
 
+TEST_F(AppWindowTest, EachShellWindow_OpensOverTheDimmer_AndItsCloseButtonClosesIt) {
+    CloseHowToPlay();
+    struct Case {
+        void (shell::GameManager::*show)(bool);
+        const char* title;
+    };
+    const Case cases[] = {{&shell::GameManager::ShowStats, "Statistics"},
+                          {&shell::GameManager::ShowStreak, "Streak"},
+                          {&shell::GameManager::ShowCreditsWindow, "Credits"},
+                          {&shell::GameManager::ShowReviewWindow, "Enjoying Tunefox?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        (Manager().*c.show)(true);
+        QTest::qWait(30);
+        EXPECT_NE(FindByText(window->contentItem(), QString::fromLatin1(c.title)), nullptr);
+        QQuickItem* close = FindByText(window->contentItem(), QStringLiteral("Close"));
+        ASSERT_NE(close, nullptr);
+        Click(window, close);
+        QTest::qWait(30);
+        EXPECT_FALSE(shell.Core()->dimmer->IsActiveSelf());
+        EXPECT_EQ(FindByText(window->contentItem(), QString::fromLatin1(c.title)), nullptr);
+    }
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
+}
+
 TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
     CloseHowToPlay();
     app::CoreScreen* core = shell.Core();

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -91,4 +92,27 @@ TEST(CommandLine, ASecondInstanceOnTheSameDataFolder_SaysItIsInUse_AndWritesNoth
     // The second one did not seed (write) the cache the first one holds.
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/Playlists.json")));
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST(CommandLine, DeveloperCommands_DeleteTheirSaves_WithoutAWindow) {
+    QTemporaryDir dir;
+    for (const char* name : {"/Records.json", "/Favourites.json", "/Player.json"}) {
+        QFile file(dir.path() + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+    QProcessEnvironment environment = LocalOnly();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    const Outcome run =
+        Start({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--delete-favourites")}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Favourites.json")));
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/Records.json")));
+
+    EXPECT_EQ(Start({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--delete-all")}, environment)
+                  .exitCode,
+              0);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Records.json")));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Player.json")));
 }
