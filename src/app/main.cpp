@@ -2,6 +2,7 @@
 #include "app/stores.h"
 #include "engine/errorboundary.h"
 #include "engine/runtime.h"
+#include "engine/ui/sprite.h"
 #include "platform/deviceservices.h"
 #include "platform/networktransport.h"
 #include "platform/settings.h"
@@ -174,6 +175,7 @@ int main(int argc, char* argv[]) {
 
     QQmlApplicationEngine qml;
     qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
     QObject::connect(
         &qml, &QQmlApplicationEngine::objectCreationFailed, &application, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

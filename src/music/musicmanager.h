@@ -3,6 +3,7 @@
 #include "common/musicdata.h"
 #include "engine/behaviour.h"
 #include "engine/routine.h"
+#include "engine/ui/sprite.h"
 #include "platform/webrequest.h"
 #include "saves/playlistdata.h"
 
@@ -39,8 +40,8 @@ public:
     using PlaylistList = std::shared_ptr<QList<MusicData::PlaylistPtr>>;
     using PlaylistCallback = std::function<void(const QString& id, MusicData::PlaylistPtr playlist)>;
     using PlaylistsCallback = std::function<void(PlaylistList playlists)>;
-    // A null image when the download or decoding failed.
-    using ImageCallback = std::function<void(QImage image)>;
+    // A null sprite when the download or decoding failed.
+    using ImageCallback = std::function<void(engine::ui::Sprite image)>;
     // The clip the audio player plays (a local file); null on failure.
     using TrackCallback = std::function<void(QString clip)>;
 

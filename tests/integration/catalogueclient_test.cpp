@@ -117,10 +117,11 @@ TEST_F(CatalogueClient, EveryRequestType_GivesConvertedRecordsAndPlayableMedia) 
     EXPECT_EQ(searchTracks[0], 0);
     EXPECT_GT(searchTracks[1], 0);
 
-    std::optional<QImage> image;
-    Run(music->LoadImage((*playlist)->image, [&](QImage i) { image = i; }),
+    std::optional<engine::ui::Sprite> image;
+    Run(music->LoadImage((*playlist)->image, [&](engine::ui::Sprite i) { image = i; }),
         [&] { return image.has_value(); });
-    EXPECT_EQ(image->size(), QSize(300, 300));
+    EXPECT_EQ(image->Image().size(), QSize(300, 300));
+    EXPECT_TRUE(image->Source().startsWith(QStringLiteral("image://sprites/")));
 
     std::optional<QString> clip;
     Run(music->LoadTrack((*playlist)->tracks->first().preview_url, [&](QString c) { clip = c; }),

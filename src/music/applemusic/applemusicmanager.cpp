@@ -196,7 +196,8 @@ engine::Routine<> AppleMusicManager::LoadImage(QString url, ImageCallback callba
     auto fetch = platform::Fetch(Transport(), request);
     const platform::WebResponse response = co_await std::move(fetch);
     LogResult(response);
-    if (callback) callback(response.Succeeded() ? response.image : QImage());
+    if (callback)
+        callback(response.Succeeded() ? engine::ui::Sprite::FromImage(response.image) : engine::ui::Sprite());
 }
 
 engine::Routine<> AppleMusicManager::LoadTrack(QString url, TrackCallback callback) {
