@@ -161,6 +161,8 @@ int main(int argc, char* argv[]) {
     services.transport = &transport;
     services.catalogue = {settings.CatalogueBaseUrl(), settings.CatalogueDeveloperToken(),
                           settings.CatalogueMaxIdsPerRequest(), settings.CatalogueMaxSearchLimit()};
+    services.secondService = {settings.SpotifyApiBaseUrl(), settings.SpotifyTokenUrl(),
+                              settings.SpotifyClientCredentials()};
 
     app::AppShell shell(runtime);
     shell.Start(services, [&](app::CoreScreen&) {

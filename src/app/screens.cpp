@@ -56,18 +56,22 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
     view->modalWindow = dialog->AddComponent<shell::ModalWindow>(window);
 
     shell::GameManager::Services shellServices = services.shell;
-    auto* music = Element::Create(QStringLiteral("MusicManager"), canvas)
-                      ->AddComponent<AppleMusic::AppleMusicManager>(
-                          MusicManager::Services{
-                              services.shell.playlists, services.transport,
-                              [](const QString& title, const QString& body, std::function<void()> action,
-                                 bool closeButton, const QString& confirm, int priority) {
-                                  if (auto* manager = shell::GameManager::Instance()) {
-                                      manager->ShowModalWindow(title, body, std::move(action), closeButton,
-                                                               confirm, priority);
-                                  }
-                              }},
-                          services.catalogue);
+    const ShowModalWindow showModalWindow = [](const QString& title, const QString& body,
+                                               std::function<void()> action, bool closeButton,
+                                               const QString& confirm, int priority) {
+        if (auto* manager = shell::GameManager::Instance()) {
+            manager->ShowModalWindow(title, body, std::move(action), closeButton, confirm, priority);
+        }
+    };
+    auto* music =
+        Element::Create(QStringLiteral("MusicManager"), canvas)
+            ->AddComponent<AppleMusic::AppleMusicManager>(
+                MusicManager::Services{services.shell.playlists, services.transport, showModalWindow},
+                services.catalogue);
+    Element::Create(QStringLiteral("SpotifyManager"), canvas)
+        ->AddComponent<Spotify::SpotifyManager>(
+            Spotify::SpotifyManager::Services{services.transport, showModalWindow, {}},
+            services.secondService);
     shellServices.musicManager = music;
 
     shell::GameManager::Layout layout;

@@ -2,6 +2,7 @@
 
 #include "engine/scene.h"
 #include "music/applemusic/applemusicmanager.h"
+#include "music/spotify/spotifymanager.h"
 #include "platform/webrequest.h"
 #include "shell/gamemanager.h"
 
@@ -15,6 +16,8 @@ struct CoreServices {
     shell::GameManager::Services shell;
     platform::WebTransport* transport = nullptr;
     AppleMusic::AppleMusicManager::Config catalogue;
+    // The second service's client lives on the core screen too; nothing in the app asks it yet.
+    Spotify::SpotifyManager::Config secondService;
 };
 
 // Registers the builders of the app's screens.

@@ -25,7 +25,8 @@ engine::Routine<> MusicManager::GetPlaylists(QStringList&, PlaylistsCallback, bo
     co_await engine::NextFrame();
 }
 
-void MusicManager::LogResult(const platform::WebResponse& request, const ShowModalWindow& showModalWindow) {
+void MusicManager::LogResult(const platform::WebResponse& request, const ShowModalWindow& showModalWindow,
+                             std::function<void()> retry) {
     const QString name = platform::RequestResultName(request.result);
     switch (request.result) {
         case platform::RequestResult::InProgress:
@@ -44,7 +45,7 @@ void MusicManager::LogResult(const platform::WebResponse& request, const ShowMod
             QStringLiteral("Error!"),
             QStringLiteral("Oh no! An error appears to have occured, please try again.\n\n%1 - %2")
                 .arg(name, request.error),
-            [] {}, false, QStringLiteral("Retry"), 99);
+            retry ? std::move(retry) : std::function<void()>([] {}), false, QStringLiteral("Retry"), 99);
     }
 }
 

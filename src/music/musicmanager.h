@@ -63,8 +63,10 @@ public:
     // that it is left holding the ids asked of the service. Pass a copy to keep the list.
     virtual engine::Routine<> GetPlaylists(QStringList& playlistIds, PlaylistsCallback callback, bool forced);
 
-    // Reports a finished request: nothing on success; otherwise an error line and the "Error!" dialog.
-    static void LogResult(const platform::WebResponse& request, const ShowModalWindow& showModalWindow);
+    // Reports a finished request: nothing on success; otherwise an error line and the "Error!" dialog, whose
+    // "Retry" runs `retry` (nothing when empty).
+    static void LogResult(const platform::WebResponse& request, const ShowModalWindow& showModalWindow,
+                          std::function<void()> retry = {});
 
     // A cache entry whose playlist is not null, stored at most EXPIRY_DAYS days before `today`.
     static bool IsFreshHit(const Saves::PlaylistData& entry, double today);

@@ -3,6 +3,7 @@
 #include "engine/runtime.h"
 #include "logcapture.h"
 #include "music/applemusic/applemusicmanager.h"
+#include "music/spotify/spotifymanager.h"
 #include "platform/networktransport.h"
 #include "saves/playlistssave.h"
 #include "scopedclock.h"
@@ -13,6 +14,8 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,10 @@ namespace {
 
 const QString TOKEN = QStringLiteral("integration-token");
 const QString PLAYLIST = QStringLiteral("pl.cafe-soleil");
+const QString CLIENT_A = QStringLiteral("0000000000000000000000000000000a");
+const QString CLIENT_B = QStringLiteral("0000000000000000000000000000000b");
+const QString SECRET_A = QStringLiteral("a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1");
+const QString SECRET_B = QStringLiteral("b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2");
 
 class Host : public engine::Behaviour {};
 
@@ -35,8 +42,10 @@ class Host : public engine::Behaviour {};
 class CatalogueClient : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = new testsupport::CatalogueServerProcess(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
-                                                         {QStringLiteral("--developer-token"), TOKEN});
+        server = new testsupport::CatalogueServerProcess(
+            QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
+            {QStringLiteral("--developer-token"), TOKEN, QStringLiteral("--client"),
+             CLIENT_A + u':' + SECRET_A, QStringLiteral("--client"), CLIENT_B + u':' + SECRET_B});
     }
     static void TearDownTestSuite() {
         delete server;
@@ -193,5 +202,82 @@ TEST_F(CatalogueClient, AWrongToken_IsAnOrdinaryFailure_AndNoSecretIsLogged) {
     for (const auto& line : capture.Lines()) {
         EXPECT_FALSE(line.text.contains(QStringLiteral("not-the-token"))) << line.text.toStdString();
         EXPECT_FALSE(line.text.contains(TOKEN)) << line.text.toStdString();
+    }
+}
+
+// The second service's client: token, track lookup, search and a throttled request over loopback.
+TEST_F(CatalogueClient, SecondService_TokenTrackAndSearch_AndThrottlingRetiresAPair) {
+    std::function<void()> retry;
+    auto* spotify =
+        engine::Element::CreateRoot(QStringLiteral("spotify"), &screen)
+            ->AddComponent<Spotify::SpotifyManager>(
+                Spotify::SpotifyManager::Services{
+                    &transport,
+                    [&](const QString& title, const QString&, std::function<void()> action, bool,
+                        const QString&, int) {
+                        dialogs << title;
+                        retry = std::move(action);
+                    },
+                    {}},
+                Spotify::SpotifyManager::Config{QUrl(server->Base() + u'/'),
+                                                QUrl(server->Base() + QStringLiteral("/api/token")),
+                                                {{CLIENT_A, SECRET_A}, {CLIENT_B, SECRET_B}}});
+    testsupport::LogCapture capture;
+    std::optional<Spotify::SearchResponse> found;
+    Run(spotify->GetSearchResults(QStringLiteral("caf\u00e9"), 5,
+                                  [&](Spotify::SearchResponse r) { found = r; }),
+        [&] { return found.has_value(); });
+    ASSERT_TRUE(found->playlists.has_value());
+    ASSERT_FALSE(found->playlists->items.isEmpty());
+    const Spotify::PlaylistResponse& playlist = found->playlists->items.first();
+    EXPECT_GT(playlist.tracks.total, 0);
+    EXPECT_FALSE(playlist.images.isEmpty());
+
+    // A track id from the playlist's own track list, read with the client's token.
+    QNetworkAccessManager network;
+    QNetworkRequest tracksRequest(QUrl(server->Base() + QStringLiteral("/v1/playlists/") + playlist.id +
+                                       QStringLiteral("/tracks?limit=1")));
+    tracksRequest.setRawHeader("Authorization", "Bearer " + spotify->CurrentToken()->access_token.toUtf8());
+    QNetworkReply* reply = network.get(tracksRequest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+    const QByteArray page = reply->readAll();
+    reply->deleteLater();
+    Spotify::PlaylistTracksResponse tracks;
+    from_json(nlohmann::json::parse(page.toStdString()), tracks);
+    ASSERT_FALSE(tracks.items.isEmpty());
+    const Spotify::Track& first = tracks.items.first().track;
+
+    std::optional<MusicData::Track> track;
+    Run(spotify->GetTrack(first.id, [&](MusicData::Track t) { track = t; }),
+        [&] { return track.has_value(); });
+    EXPECT_EQ(track->id, first.id);
+    EXPECT_EQ(track->name, first.name);
+    EXPECT_EQ(track->preview_url, first.preview_url);
+    EXPECT_TRUE(dialogs.isEmpty());
+
+    Fault(QStringLiteral("/v1/search"), QStringLiteral("_status=429&_retry_after=7"));
+    found.reset();
+    Run(spotify->GetSearchResults(QStringLiteral("mix"), 5, [&](Spotify::SearchResponse r) { found = r; }),
+        [&] { return found.has_value(); });
+    EXPECT_FALSE(found->playlists.has_value());
+    EXPECT_EQ(dialogs, QStringList{"Error!"});
+    EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Error,
+                                 QStringLiteral("ProtocolError - HTTP 429 Too Many Requests + 7")))
+        << capture.Lines().back().text.toStdString();
+    const QString throttled = spotify->CurrentCredentials().id;
+    ASSERT_TRUE(retry);
+    retry();
+    ASSERT_EQ(spotify->ClientData().size(), 1);
+    EXPECT_NE(spotify->ClientData().first().id, throttled);
+
+    // A new token from the other pair, and the service answers again.
+    found.reset();
+    Run(spotify->GetSearchResults(QStringLiteral("mix"), 5, [&](Spotify::SearchResponse r) { found = r; }),
+        [&] { return found.has_value(); });
+    EXPECT_TRUE(found->playlists.has_value());
+    EXPECT_NE(spotify->CurrentCredentials().id, throttled);
+    for (const auto& line : capture.Lines()) {
+        EXPECT_FALSE(line.text.contains(SECRET_A) || line.text.contains(SECRET_B)) << line.text.toStdString();
+        EXPECT_FALSE(line.text.contains(spotify->CurrentToken()->access_token)) << line.text.toStdString();
     }
 }

@@ -360,8 +360,13 @@ TEST_F(AppleMusicTest, IdsAndSearchText_ArePercentEncoded_SoTheyCannotChangeTheP
     host->StartRoutine(music->GetPlaylist(QStringLiteral("pl.a/../../me?x=1#y"), {}, false));
     QStringList ids{QStringLiteral("pl.b&limit=100")};
     host->StartRoutine(music->GetPlaylists(ids, {}, false));
+    // "/" escapes to "%2F", which must not be taken for a placeholder of the limit.
+    host->StartRoutine(music->GetSearchResults(QStringLiteral("AC/DC & co"), 5, {}));
     Frames(2);
-    ASSERT_EQ(transport.sent.size(), 2u);
+    ASSERT_EQ(transport.sent.size(), 3u);
+    EXPECT_EQ(QUrlQuery(transport.sent[2].url).queryItemValue(QStringLiteral("term"), QUrl::FullyDecoded),
+              QStringLiteral("AC/DC & co"));
+    EXPECT_EQ(QUrlQuery(transport.sent[2].url).queryItemValue(QStringLiteral("limit")), QStringLiteral("5"));
     EXPECT_EQ(transport.sent[0].url.path(QUrl::FullyEncoded),
               QStringLiteral("/v1/catalog/us/playlists/pl.a%2F..%2F..%2Fme%3Fx%3D1%23y"));
     EXPECT_FALSE(transport.sent[0].url.hasQuery());

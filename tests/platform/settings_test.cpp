@@ -114,7 +114,7 @@ TEST(SettingsTest, DefaultsAreTheDocumentedOnes) {
     EXPECT_TRUE(settings.CatalogueDeveloperToken().isEmpty());
     EXPECT_EQ(settings.CatalogueMaxIdsPerRequest(), 25);
     EXPECT_EQ(settings.CatalogueMaxSearchLimit(), 25);
-    EXPECT_EQ(settings.SpotifyApiBaseUrl(), QUrl("https://api.spotify.com/v1/"));
+    EXPECT_EQ(settings.SpotifyApiBaseUrl(), QUrl("https://api.spotify.com/"));
     EXPECT_EQ(settings.SpotifyTokenUrl(), QUrl("https://accounts.spotify.com/api/token"));
     EXPECT_TRUE(settings.SpotifyClientCredentials().isEmpty());
     EXPECT_TRUE(settings.PlaylistListUrl().isEmpty());

@@ -3,28 +3,14 @@
 #include "common/utilities.h"
 #include "engine/log.h"
 
-#include <nlohmann/json.hpp>
+#include "music/jsonfields.h"
 
 #include <algorithm>
 
 namespace AppleMusic {
 namespace {
 
-// Reads a successful answer as JSON; an answer that is not JSON turns the request into a data error, so
-// that it is reported and handled as a failure.
-template <typename Record>
-bool Read(platform::WebResponse& response, Record& record) {
-    if (!response.Succeeded()) return false;
-    const nlohmann::json json = nlohmann::json::parse(
-        response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
-    if (json.is_discarded()) {
-        response.result = platform::RequestResult::DataProcessingError;
-        response.error = QStringLiteral("The answer is not JSON");
-        return false;
-    }
-    from_json(json, record);
-    return true;
-}
+using music::json::ReadAnswer;
 
 QByteArray Encoded(const QString& text) {
     return QUrl::toPercentEncoding(text);
@@ -97,7 +83,7 @@ engine::Routine<> AppleMusicManager::GetPlaylist(QString id, PlaylistCallback ca
         Transport(), CatalogRequest(QStringLiteral("/playlists/") + QString::fromLatin1(Encoded(id))));
     platform::WebResponse response = co_await std::move(fetch);
     PlaylistResponse answer;
-    const bool read = Read(response, answer);
+    const bool read = ReadAnswer(response, answer);
     LogResult(response);
     if (read && !answer.data.isEmpty()) {
         const PlaylistData& first = answer.data.first();
@@ -138,7 +124,7 @@ engine::Routine<> AppleMusicManager::GetPlaylists(QStringList& playlistIds, Play
             platform::Fetch(Transport(), CatalogRequest(QStringLiteral("/playlists?ids=") + ids.join(u',')));
         platform::WebResponse response = co_await std::move(fetch);
         PlaylistResponse answer;
-        const bool read = Read(response, answer);
+        const bool read = ReadAnswer(response, answer);
         LogResult(response);
         if (!read) {
             engine::Log::Error(QStringLiteral("Error: ") + response.error, lcMusic());
@@ -152,15 +138,15 @@ engine::Routine<> AppleMusicManager::GetPlaylists(QStringList& playlistIds, Play
 }
 
 engine::Routine<> AppleMusicManager::GetSearchResults(QString input, int limit, PlaylistsCallback callback) {
-    // The catalogue refuses a larger limit, and would answer nothing at all.
+    // The catalogue refuses a larger limit, and would answer nothing at all. One arg() call: the escaped text
+    // holds "%2"-like sequences that a second call would fill.
     const int clamped = std::min(limit, _config.maxSearchLimit);
-    auto fetch =
-        platform::Fetch(Transport(), CatalogRequest(QStringLiteral("/search?term=%1&types=playlists&limit=%2")
-                                                        .arg(QString::fromLatin1(Encoded(input)))
-                                                        .arg(clamped)));
+    auto fetch = platform::Fetch(
+        Transport(), CatalogRequest(QStringLiteral("/search?term=%1&types=playlists&limit=%2")
+                                        .arg(QString::fromLatin1(Encoded(input)), QString::number(clamped))));
     platform::WebResponse response = co_await std::move(fetch);
     SearchResponse answer;
-    const bool read = Read(response, answer);
+    const bool read = ReadAnswer(response, answer);
     LogResult(response);
     auto result = std::make_shared<QList<MusicData::PlaylistPtr>>();
     if (!read) {

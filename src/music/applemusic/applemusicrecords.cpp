@@ -1,46 +1,11 @@
 #include "music/applemusic/applemusicrecords.h"
 
-#include <nlohmann/json.hpp>
+#include "music/jsonfields.h"
 
 namespace AppleMusic {
 namespace {
 
-using Json = nlohmann::json;
-
-const Json& Member(const Json& json, const char* key) {
-    static const Json none;
-    if (!json.is_object()) return none;
-    const auto it = json.find(key);
-    return it == json.end() ? none : *it;
-}
-
-QString String(const Json& json, const char* key) {
-    const Json& value = Member(json, key);
-    if (!value.is_string()) return {};
-    const auto& text = value.get_ref<const std::string&>();
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-int Int(const Json& json, const char* key) {
-    const Json& value = Member(json, key);
-    if (value.is_number_integer()) return static_cast<int>(value.get<std::int64_t>());
-    return 0;
-}
-
-bool Bool(const Json& json, const char* key) {
-    const Json& value = Member(json, key);
-    return value.is_boolean() && value.get<bool>();
-}
-
-template <typename T, typename Read>
-QList<T> List(const Json& json, const char* key, Read read) {
-    const Json& value = Member(json, key);
-    QList<T> list;
-    if (!value.is_array()) return list;
-    list.reserve(static_cast<qsizetype>(value.size()));
-    for (const Json& item : value) list.append(read(item));
-    return list;
-}
+using namespace music::json;
 
 Artwork ReadArtwork(const Json& json) {
     return {Int(json, "width"),         Int(json, "height"),        String(json, "url"),
