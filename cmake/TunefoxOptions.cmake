@@ -28,11 +28,15 @@ function(tunefox_add_library name)
   target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING)
 endfunction()
 
-# tunefox_add_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
-# Its main (tests/support) sets QT_QPA_PLATFORM=offscreen; data paths are compile definitions.
+# tunefox_add_test(NAME SOURCES ... DEPS ... [ENVIRONMENT VAR=value ...]): a GoogleTest executable registered
+# with CTest. Its main (tests/support) sets QT_QPA_PLATFORM=offscreen; data paths are compile definitions.
 function(tunefox_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tunefox_options tunefox_testsupport ${ARG_DEPS})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(ARG_ENVIRONMENT)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()

@@ -1,7 +1,7 @@
 import QtQuick
 import Tunefox.App
 
-// The menu screen: for now the app's title; the playlists come with the home list.
+// The menu screen: the app's title and the playlists to play.
 Item {
     id: root
     required property MenuScreen screen
@@ -29,6 +29,18 @@ Item {
             font.pixelSize: 17
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+        }
+        Item { width: 1; height: 12 }
+        Repeater {
+            model: root.screen.quickPlay.entries
+            delegate: PillButton {
+                required property QtObject object
+                width: parent.width
+                secondary: true
+                text: object.name.text
+                Accessible.name: qsTr("Play %1").arg(object.name.text)
+                onClicked: object.button.click()
+            }
         }
     }
 }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "app/quickplay.h"
 #include "engine/behaviour.h"
 #include "engine/element.h"
 #include "engine/ui/components.h"
+#include "game/gamecontroller.h"
+#include "game/playarea.h"
+#include "game/results.h"
+#include "game/songsearch.h"
+#include "game/songstreamer.h"
 #include "shell/modalwindow.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -52,18 +58,40 @@ public:
     shell::ModalWindow* modalWindow = nullptr;
 };
 
-// The typed root of the "MainMenu" screen. For now it shows the app's title; the playlists come with the
-// home list.
+// The typed root of the "MainMenu" screen: the app's title and, until the home list comes, the configured
+// playlists by name.
 class MenuScreen : public engine::Behaviour {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the menu screen's builder")
     Q_PROPERTY(engine::ui::Label* title MEMBER title CONSTANT)
     Q_PROPERTY(engine::ui::Label* tagline MEMBER tagline CONSTANT)
+    Q_PROPERTY(app::QuickPlay* quickPlay MEMBER quickPlay CONSTANT)
 
 public:
     engine::ui::Label* title = nullptr;
     engine::ui::Label* tagline = nullptr;
+    QuickPlay* quickPlay = nullptr;
+};
+
+// The typed root of the "Game" screen: the title, the guess rows, the answer box, the play bar and the
+// results panel.
+class GameScreen : public engine::Behaviour {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the game screen's builder")
+    Q_PROPERTY(game::GameController* controller MEMBER controller CONSTANT)
+    Q_PROPERTY(game::SongSearch* songSearch MEMBER songSearch CONSTANT)
+    Q_PROPERTY(game::PlayArea* playArea MEMBER playArea CONSTANT)
+    Q_PROPERTY(game::Results* results MEMBER results CONSTANT)
+    Q_PROPERTY(game::SongStreamer* streamer MEMBER streamer CONSTANT)
+
+public:
+    game::GameController* controller = nullptr;
+    game::SongSearch* songSearch = nullptr;
+    game::PlayArea* playArea = nullptr;
+    game::Results* results = nullptr;
+    game::SongStreamer* streamer = nullptr;
 };
 
 }  // namespace app

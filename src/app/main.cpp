@@ -25,6 +25,8 @@
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
@@ -161,6 +163,9 @@ int main(int argc, char* argv[]) {
     services.transport = &transport;
     services.catalogue = {settings.CatalogueBaseUrl(), settings.CatalogueDeveloperToken(),
                           settings.CatalogueMaxIdsPerRequest(), settings.CatalogueMaxSearchLimit()};
+    services.createAudioPlayer = [] { return platform::CreateAudioPlayer(); };
+    services.game = game::GameConfig::Bundled();
+    services.home = app::HomeConfig::Bundled();
     services.secondService = {settings.SpotifyApiBaseUrl(), settings.SpotifyTokenUrl(),
                               settings.SpotifyClientCredentials()};
 

@@ -7,6 +7,8 @@
 #include "shell/menumarkers.h"
 #include "shell/modalwindow.h"
 
+#include <stdexcept>
+
 using engine::Element;
 using engine::ui::Button;
 using engine::ui::Label;
@@ -106,7 +108,7 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
     return view;
 }
 
-engine::Behaviour* BuildMenu(engine::Scene& scene) {
+engine::Behaviour* BuildMenu(engine::Scene& scene, const CoreServices& services) {
     Element* canvas = Element::CreateRoot(QStringLiteral("MenuCanvas"), &scene);
     canvas->AddComponent<shell::CanvasRegister>();
     canvas->AddComponent<shell::LoadingComplete>();
@@ -115,12 +117,110 @@ engine::Behaviour* BuildMenu(engine::Scene& scene) {
     view->title->SetText(QStringLiteral("Tunefox"));
     view->tagline = Element::Create(QStringLiteral("Tagline"), canvas)->AddComponent<Label>();
     view->tagline->SetText(QStringLiteral("One track a day from every playlist. Name it in six guesses."));
+    view->quickPlay = Element::Create(QStringLiteral("Playlists"), canvas)
+                          ->AddComponent<QuickPlay>(services.home.playlistIds);
     return view;
 }
 
-engine::Behaviour* BuildGame(engine::Scene& scene) {
-    Element::CreateRoot(QStringLiteral("GameCanvas"), &scene);
-    return nullptr;
+Element* Child(const char* name, Element* parent, bool active = true) {
+    Element* element = Element::Create(QString::fromLatin1(name), parent);
+    element->SetActive(active);
+    return element;
+}
+
+template <typename T>
+T* With(const char* name, Element* parent, bool active = true) {
+    return Child(name, parent, active)->AddComponent<T>();
+}
+
+engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services) {
+    shell::GameManager* manager = shell::GameManager::Instance();
+    if (!manager) throw std::runtime_error("The game screen needs the shell");
+    const game::GameConfig& config = services.game;
+    Element* canvas = Element::CreateRoot(QStringLiteral("GameCanvas"), &scene);
+    auto* view = canvas->AddComponent<GameScreen>();
+    // The colour set lives as long as the screen: the rows and pips colour themselves from it.
+    auto* colours = new game::GuessColourDefinition(config.skippedColour, config.wrongColour,
+                                                    config.partialColour, config.correctColour);
+    QObject::connect(view, &QObject::destroyed, [colours] { delete colours; });
+
+    game::GameController::Layout layout;
+    layout.titleText = With<Label>("Title", canvas);
+    layout.backButton = With<Button>("Back", canvas);
+    layout.guessHolder = Child("Guesses", canvas);
+    for (int i = 0; i < game::GameController::GUESS_COUNT; ++i) {
+        Element* row = Child("Guess", layout.guessHolder);
+        auto* image = With<engine::ui::Image>("Feedback", row, false);
+        auto* text = With<Label>("Text", row, false);
+        layout.guesses.append(row->AddComponent<game::Guess>(image, text, colours));
+    }
+    layout.inputHolder = Child("Input", canvas);
+    layout.skipButton = With<Button>("Skip", layout.inputHolder);
+    layout.playAgainButton = With<Button>("PlayAgain", canvas, false);
+    layout.durations = config.durations;
+    auto* controller = canvas->AddComponent<game::GameController>(layout, colours, manager);
+    view->controller = controller;
+
+    auto* streamer = canvas->AddComponent<game::SongStreamer>(
+        std::make_unique<game::AudioManager>(services.createAudioPlayer()), manager, controller);
+    view->streamer = streamer;
+
+    game::SongSearch::Layout search;
+    search.inputField = With<engine::ui::InputField>("AnswerBox", layout.inputHolder);
+    search.submitButton = With<Button>("Submit", layout.inputHolder);
+    search.suggestions = Child("Suggestions", layout.inputHolder, false);
+    search.scrollRect = With<engine::ui::ScrollRect>("Scroll", search.suggestions);
+    search.suggestionHolder = search.scrollRect->GetElement();
+    search.noSuggestions = Child("NoSuggestions", search.suggestions, false);
+    view->songSearch = layout.inputHolder->AddComponent<game::SongSearch>(
+        search,
+        [controller](const QString& input, int limit) { return controller->SearchTracks(input, limit); });
+    search.submitButton->OnClicked.Subscribe(controller, [controller] { controller->SubmitAndAddAnswer(); });
+
+    game::PlayArea::Layout play;
+    Element* bar = Child("PlayArea", canvas);
+    play.playBar = With<engine::ui::Slider>("PlayBar", bar);
+    play.skipBar = With<engine::ui::Slider>("SkipBar", bar);
+    play.playBar->SetMaxValue(config.durations.isEmpty() ? game::GameController::MAX_DURATION
+                                                         : config.durations.last());
+    play.skipBar->SetMaxValue(play.playBar->GetMaxValue());
+    play.skipBar->SetValue(game::SongStreamer::INITIAL_DURATION);
+    play.currentTimeText = With<Label>("CurrentTime", bar);
+    play.endTimeText = With<Label>("EndTime", bar);
+    play.playIcon = Child("PlayIcon", bar);
+    play.playingIcon = Child("PlayingIcon", bar, false);
+    play.dividers = Child("Dividers", bar);
+    play.playButton = With<Button>("Play", bar);
+    // A mark at the end of every guess's snippet but the last.
+    play.dividerTimes.append(game::SongStreamer::INITIAL_DURATION);
+    for (qsizetype i = 1; i + 1 < config.durations.size(); ++i) play.dividerTimes.append(config.durations[i]);
+    view->playArea = bar->AddComponent<game::PlayArea>(play, controller);
+
+    game::Results::Layout results;
+    Element* panel = Child("Results", canvas, false);
+    results.songText = With<Label>("Song", panel);
+    results.artistText = With<Label>("Artist", panel);
+    results.image = With<engine::ui::Image>("Artwork", panel);
+    Element* heart = Child("Favourite", panel);
+    results.favouriteToggle = heart->AddComponent<Button>();
+    Element* outline = Child("Outline", heart);
+    Element* filled = Child("Filled", heart);
+    filled->SetScale(QVector3D(0, 1, 1));
+    results.favouriteButton = heart->AddComponent<colour::FavouriteButton>(outline, filled);
+    results.resultsText = With<Label>("Headline", panel);
+    results.feedbackText = With<Label>("Feedback", panel);
+    Element* pips = Child("Pips", panel);
+    for (int i = 0; i < game::GameController::GUESS_COUNT; ++i)
+        results.guessPips.append(With<engine::ui::Image>("Pip", pips));
+    results.openButton = With<Button>("Open", panel);
+    results.shareButton = With<Button>("Share", panel);
+    results.wonFeedback = config.wonFeedback;
+    results.lostFeedback = config.lostFeedback;
+    results.shareLink = config.shareLink;
+    view->results = panel->AddComponent<game::Results>(
+        results, game::Results::Services{manager, services.shell.urls, {}}, controller);
+    controller->SetViews({streamer, view->songSearch, view->results, view->playArea});
+    return view;
 }
 
 }  // namespace
@@ -129,8 +229,12 @@ void RegisterScreens(engine::SceneManager& scenes, CoreServices services) {
     scenes.Register(QString::fromLatin1(CORE_SCENE),
                     {[services](engine::Scene& scene) { return BuildCore(scene, services); },
                      Qml("CoreScreen.qml"), CORE_SORT_ORDER});
-    scenes.Register(shell::GameManager::MENU_SCENE, {BuildMenu, Qml("MenuScreen.qml"), 0});
-    scenes.Register(shell::GameManager::GAME_SCENE, {BuildGame, QUrl(), 10});
+    scenes.Register(
+        shell::GameManager::MENU_SCENE,
+        {[services](engine::Scene& scene) { return BuildMenu(scene, services); }, Qml("MenuScreen.qml"), 0});
+    scenes.Register(
+        shell::GameManager::GAME_SCENE,
+        {[services](engine::Scene& scene) { return BuildGame(scene, services); }, Qml("GameScreen.qml"), 10});
 }
 
 }  // namespace app

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/homeconfig.h"
 #include "engine/scene.h"
+#include "game/gameconfig.h"
 #include "music/applemusic/applemusicmanager.h"
 #include "music/spotify/spotifymanager.h"
+#include "platform/audioplayer.h"
 #include "platform/webrequest.h"
 #include "shell/gamemanager.h"
 
@@ -18,6 +21,10 @@ struct CoreServices {
     AppleMusic::AppleMusicManager::Config catalogue;
     // The second service's client lives on the core screen too; nothing in the app asks it yet.
     Spotify::SpotifyManager::Config secondService;
+    // The game screen's player, made each time the screen is built.
+    std::function<std::unique_ptr<platform::AudioPlayer>()> createAudioPlayer;
+    game::GameConfig game;
+    HomeConfig home;
 };
 
 // Registers the builders of the app's screens.

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -20,6 +21,29 @@ public:
 
     // Indices into the tracks, in playlist order; at most `limit` of them when `limit` > 0.
     std::vector<qsizetype> Search(const QString& input, int limit) const;
+
+private:
+    // Which units and which pairs of adjacent units (hashed to bits) a text holds. A track whose signature
+    // lacks a bit of a term's cannot hold the term, which rules out most tracks without reading their text.
+    struct Signature {
+        quint64 units = 0;
+        quint64 pairs[2] = {0, 0};
+
+        void Add(QStringView text);
+        bool Covers(const Signature& other) const {
+            return (units & other.units) == other.units && (pairs[0] & other.pairs[0]) == other.pairs[0] &&
+                   (pairs[1] & other.pairs[1]) == other.pairs[1];
+        }
+    };
+
+    qsizetype TrackCount() const { return qsizetype(signatures_.size()); }
+
+    // Every track's normalised title and artist entries, each followed by a blank. A search term never holds
+    // a blank, so it is found inside one entry or not at all.
+    QString text_;
+    // Where each track's entries begin in text_, then where the last track's end.
+    std::vector<qsizetype> starts_;
+    std::vector<Signature> signatures_;
 };
 
 // The query's normal form: punctuation removed, runs of white space made one blank, folded to ASCII,
@@ -32,5 +56,8 @@ QString NormaliseTrackText(const QString& text);
 // measured and tested against.
 std::vector<qsizetype> SearchTracksDirect(const QList<MusicData::Track>& tracks, const QString& input,
                                           int limit);
+// The normal forms as the reference makes them, with regular expressions.
+QString NormaliseQueryDirect(const QString& input);
+QString NormaliseTrackTextDirect(const QString& text);
 
 }  // namespace game

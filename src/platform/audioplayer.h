@@ -25,7 +25,8 @@ public:
     virtual void ResetToStart() = 0;
     // Milliseconds from the start of the track; it only moves forward until ResetToStart or a new Setup.
     virtual int GetCurrentPosition() const = 0;
-    // True while sound is being played: false before the media is ready, while halted and after the end.
+    // True while sound is being played, or is to be as soon as the media is ready; false while halted, after
+    // the end, and when the media cannot be played.
     virtual bool GetIsPlaying() const = 0;
 };
 

@@ -139,9 +139,12 @@ public:
         return _floor;
     }
 
+    // A resume that waits for the media counts as playing: the game takes "not playing" for the end.
     bool IsPlaying() const {
-        if (_sound == Sound::Clock) return _running.isValid() && !ClockEnded();
-        return _player.playbackState() == QMediaPlayer::PlayingState && IsReady(_player.mediaStatus());
+        if (_failed) return false;
+        if (_sound == Sound::Clock) return _resumeWhenReady || (_running.isValid() && !ClockEnded());
+        return _player.playbackState() == QMediaPlayer::PlayingState &&
+               _player.mediaStatus() != QMediaPlayer::EndOfMedia;
     }
 
 private:

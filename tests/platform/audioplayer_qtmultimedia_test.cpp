@@ -150,6 +150,8 @@ TEST_P(DesktopAudioPlayer, ResetToStart_HaltsAtZero_AndTheNextResumePlaysFromThe
 TEST_P(DesktopAudioPlayer, ResumeBeforeTheMediaIsReady_StartsOnceItIs_UnlessHaltedFirst) {
     player->Setup(Wav(5));
     player->Resume();
+    // Waiting for the media already counts as playing: the game reads "not playing" as the end.
+    EXPECT_TRUE(Playing());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Playing() && Position() >= 300; }, WAIT_MS));
 
     player->Setup(Wav(5));

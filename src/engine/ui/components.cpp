@@ -140,4 +140,37 @@ void InputField::SetInteractable(bool interactable) {
     emit interactableChanged();
 }
 
+void Slider::SetValue(double value) {
+    value = std::clamp(value, _minValue, std::max(_minValue, _maxValue));
+    if (_value == value) return;
+    _value = value;
+    emit valueChanged();
+}
+
+void Slider::SetMinValue(double value) {
+    if (_minValue == value) return;
+    _minValue = value;
+    emit rangeChanged();
+    SetValue(_value);
+}
+
+void Slider::SetMaxValue(double value) {
+    if (_maxValue == value) return;
+    _maxValue = value;
+    emit rangeChanged();
+    SetValue(_value);
+}
+
+double Slider::normalizedValue() const {
+    const double range = _maxValue - _minValue;
+    return range > 0 ? (_value - _minValue) / range : 0.0;
+}
+
+void ScrollRect::SetPosition(double position) {
+    position = std::clamp(position, 0.0, 1.0);
+    if (_position == position) return;
+    _position = position;
+    emit positionChanged();
+}
+
 }  // namespace engine::ui

@@ -176,4 +176,54 @@ private:
     bool _interactable = true;
 };
 
+// A bar with a value between its minimum and maximum (the play bar). Drawn only: the player does not drag it.
+class Slider : public Component {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Added to elements from C++")
+    Q_PROPERTY(double value READ GetValue WRITE SetValue NOTIFY valueChanged)
+    Q_PROPERTY(double minValue READ GetMinValue WRITE SetMinValue NOTIFY rangeChanged)
+    Q_PROPERTY(double maxValue READ GetMaxValue WRITE SetMaxValue NOTIFY rangeChanged)
+
+public:
+    double GetValue() const { return _value; }
+    // Kept within the range.
+    void SetValue(double value);
+    double GetMinValue() const { return _minValue; }
+    void SetMinValue(double value);
+    double GetMaxValue() const { return _maxValue; }
+    void SetMaxValue(double value);
+    // Where the value stands in the range, 0 to 1.
+    Q_INVOKABLE double normalizedValue() const;
+
+signals:
+    void valueChanged();
+    void rangeChanged();
+
+private:
+    double _value = 0.0;
+    double _minValue = 0.0;
+    double _maxValue = 1.0;
+};
+
+// A scrolled list's position: 0 at the top, 1 at the bottom. QML writes it as the player scrolls; code
+// moves the list by setting it.
+class ScrollRect : public Component {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Added to elements from C++")
+    Q_PROPERTY(double position READ GetPosition WRITE SetPosition NOTIFY positionChanged)
+
+public:
+    double GetPosition() const { return _position; }
+    void SetPosition(double position);
+    void ScrollToTop() { SetPosition(0.0); }
+
+signals:
+    void positionChanged();
+
+private:
+    double _position = 0.0;
+};
+
 }  // namespace engine::ui

@@ -1,0 +1,61 @@
+#include "game/playarea.h"
+
+#include "game/gamecontroller.h"
+
+#include <cmath>
+
+namespace game {
+
+PlayArea::PlayArea(const Layout& layout, GameController* controller)
+    : _playBar(layout.playBar),
+      _skipBar(layout.skipBar),
+      _currentTimeText(layout.currentTimeText),
+      _endTimeText(layout.endTimeText),
+      _playIcon(layout.playIcon),
+      _playingIcon(layout.playingIcon),
+      _dividers(layout.dividers),
+      _playButton(layout.playButton),
+      _dividerTimes(layout.dividerTimes),
+      _controller(controller) {
+    Q_ASSERT(_playBar && _skipBar && _currentTimeText && _endTimeText && _playIcon && _playingIcon &&
+             _dividers && _playButton && _controller);
+    _clicked = _playButton->OnClicked.Subscribe([this] { Play(); });
+    _endTimeText->SetText(FormatTime(_playBar->GetMaxValue()));
+}
+
+void PlayArea::Play() {
+    _controller->Play();
+}
+
+void PlayArea::SetValue(double value) {
+    _skipBar->SetValue(value);
+}
+
+void PlayArea::SetMaxValue(double maxValue) {
+    _playBar->SetMaxValue(maxValue);
+    _skipBar->SetMaxValue(maxValue);
+    _endTimeText->SetText(FormatTime(maxValue));
+}
+
+void PlayArea::DisableSkip() {
+    _dividers->SetActive(false);
+    _skipBar->GetElement()->SetActive(false);
+}
+
+QString PlayArea::FormatTime(double seconds) {
+    const auto milliseconds = static_cast<qint64>(std::llround(std::max(0.0, seconds) * 1000.0));
+    const qint64 minutes = milliseconds / 60000 % 60;
+    const qint64 wholeSeconds = milliseconds / 1000 % 60;
+    return QStringLiteral("%1:%2").arg(minutes).arg(wholeSeconds, 2, 10, QLatin1Char('0'));
+}
+
+void PlayArea::Update() {
+    if (!_audioStatus) _audioStatus = &_controller->GetAudioStatus();
+    const double time = _audioStatus->CurrentTime();
+    _playBar->SetValue(time);
+    _playIcon->SetActive(!_audioStatus->IsPlaying);
+    _playingIcon->SetActive(_audioStatus->IsPlaying);
+    _currentTimeText->SetText(FormatTime(time));
+}
+
+}  // namespace game

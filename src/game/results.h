@@ -1,0 +1,100 @@
+#pragma once
+
+#include "colour/toggles.h"
+#include "common/musicdata.h"
+#include "engine/behaviour.h"
+#include "engine/ui/components.h"
+#include "engine/ui/sprite.h"
+#include "saves/dailyprogressdata.h"
+
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace platform {
+class UrlOpener;
+}
+namespace shell {
+class GameManager;
+}
+
+namespace game {
+
+class GameController;
+
+// The results panel at the end of a game: the track, its artwork, a headline and a feedback line, one pip
+// per guess, the track's page, the favourite heart and sharing.
+class Results : public engine::Behaviour {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the game screen's builder")
+    Q_PROPERTY(engine::ui::Label* songText MEMBER _songText CONSTANT)
+    Q_PROPERTY(engine::ui::Label* artistText MEMBER _artistText CONSTANT)
+    Q_PROPERTY(engine::ui::Image* image MEMBER _image CONSTANT)
+    Q_PROPERTY(colour::FavouriteButton* favouriteButton MEMBER _favouriteButton CONSTANT)
+    Q_PROPERTY(engine::ui::Button* favouriteToggle MEMBER _favouriteToggle CONSTANT)
+    Q_PROPERTY(engine::ui::Label* resultsText MEMBER _resultsText CONSTANT)
+    Q_PROPERTY(engine::ui::Label* feedbackText MEMBER _feedbackText CONSTANT)
+    Q_PROPERTY(QList<QObject*> pips READ Pips CONSTANT)
+    Q_PROPERTY(engine::ui::Button* openButton MEMBER _openButton CONSTANT)
+    Q_PROPERTY(engine::ui::Button* shareButton MEMBER _shareButton CONSTANT)
+
+public:
+    struct Layout {
+        engine::ui::Label* songText = nullptr;
+        engine::ui::Label* artistText = nullptr;
+        engine::ui::Image* image = nullptr;
+        colour::FavouriteButton* favouriteButton = nullptr;
+        engine::ui::Button* favouriteToggle = nullptr;
+        engine::ui::Label* resultsText = nullptr;
+        engine::ui::Label* feedbackText = nullptr;
+        QList<engine::ui::Image*> guessPips;
+        engine::ui::Button* openButton = nullptr;
+        engine::ui::Button* shareButton = nullptr;
+        QStringList wonFeedback;
+        QStringList lostFeedback;
+        QString shareLink;
+    };
+    struct Services {
+        shell::GameManager* manager = nullptr;
+        platform::UrlOpener* urls = nullptr;
+        // An index from 0 to `count` - 1; the system's generator when empty.
+        std::function<int(int count)> randomIndex;
+    };
+
+    Results(const Layout& layout, Services services, GameController* controller);
+
+    void PopulateResults(bool won, const QList<Saves::GuessData>& guesses, const MusicData::Track& track,
+                         const engine::ui::Sprite& albumSprite);
+    void PopulateAlbumArt(const engine::ui::Sprite& albumSprite);
+    void OpenURL();
+    QList<QObject*> Pips() const { return {_guessPips.cbegin(), _guessPips.cend()}; }
+    void ToggleFavourite();
+    void Share();
+    // "{playlist}\n{six squares}\nPlay Tunefox now: {link}"
+    QString ShareText() const;
+
+private:
+    engine::ui::Label* _songText;
+    engine::ui::Label* _artistText;
+    engine::ui::Image* _image;
+    colour::FavouriteButton* _favouriteButton;
+    engine::ui::Button* _favouriteToggle;
+    engine::ui::Label* _resultsText;
+    engine::ui::Label* _feedbackText;
+    QList<engine::ui::Image*> _guessPips;
+    engine::ui::Button* _openButton;
+    engine::ui::Button* _shareButton;
+    QStringList _wonFeedback;
+    QStringList _lostFeedback;
+    QString _shareLink;
+    Services _services;
+    GameController* _controller;
+    QString _url;
+    QList<Saves::GuessData> _guesses;
+    // Keeps the shown artwork's picture alive for QML.
+    engine::ui::Sprite _sprite;
+    std::vector<engine::Subscription> _clicks;
+};
+
+}  // namespace game

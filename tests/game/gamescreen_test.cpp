@@ -1,0 +1,500 @@
+#include "app/corescreen.h"
+#include "app/screens.h"
+#include "app/stores.h"
+#include "common/utilities.h"
+#include "devicedoubles.h"
+#include "engagement/analyticsmanager.h"
+#include "engine/runtime.h"
+#include "faketransport.h"
+#include "logcapture.h"
+#include "recordinganalyticsservice.h"
+#include "scopedclock.h"
+#include "shell/gamemanager.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using game::GameController;
+using MusicData::PlaylistPtr;
+using MusicData::Track;
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The device's player as the game sees it: answers at once; the test sets the position and whether it plays.
+class ScriptedAudioPlayer : public platform::AudioPlayer {
+public:
+    struct State {
+        QStringList calls;
+        QString url;
+        int position = 0;
+        bool playing = false;
+    };
+    explicit ScriptedAudioPlayer(std::shared_ptr<State> state) : _state(std::move(state)) {}
+
+    void Setup(const QString& url) override {
+        _state->calls << QStringLiteral("setup");
+        _state->url = url;
+        _state->position = 0;
+        _state->playing = false;
+    }
+    void Pause() override {
+        _state->calls << QStringLiteral("pause");
+        _state->playing = false;
+    }
+    void Resume() override {
+        _state->calls << QStringLiteral("resume");
+        _state->playing = true;
+    }
+    void Stop() override {
+        _state->calls << QStringLiteral("stop");
+        _state->playing = false;
+    }
+    void ResetToStart() override {
+        _state->calls << QStringLiteral("resetToStart");
+        _state->playing = false;
+        _state->position = 0;
+    }
+    int GetCurrentPosition() const override { return _state->position; }
+    bool GetIsPlaying() const override { return _state->playing; }
+
+private:
+    std::shared_ptr<State> _state;
+};
+
+Track MakeTrack(int i, QStringList artists = {}) {
+    Track track;
+    track.id = QStringLiteral("t%1").arg(i);
+    track.name = QStringLiteral("Song %1").arg(i);
+    track.artists = artists.isEmpty() ? QStringList{QStringLiteral("Artist %1").arg(i)} : artists;
+    track.image = QStringLiteral("https://art/%1.jpg").arg(i);
+    track.preview_url = QStringLiteral("https://preview/%1.wav").arg(i);
+    track.external_url = QStringLiteral("https://music/%1").arg(i);
+    return track;
+}
+
+PlaylistPtr MakePlaylist(const QString& id, int count) {
+    auto playlist = std::make_shared<MusicData::Playlist>();
+    playlist->id = id;
+    playlist->name = QStringLiteral("Indie Mix");
+    QList<Track> tracks;
+    for (int i = 0; i < count; ++i) tracks.append(MakeTrack(i));
+    playlist->tracks = tracks;
+    return playlist;
+}
+
+}  // namespace
+
+class GameScreenTest : public ::testing::Test {
+protected:
+    static constexpr int DAY = 20000;
+
+    GameScreenTest() {
+        transport.AnswerWith([this](const platform::WebRequest& request) {
+            if (request.download != platform::WebRequest::Download::Image || !artworkWorks)
+                return mocks::FakeTransport::Unreachable();
+            platform::WebResponse response = mocks::FakeTransport::Ok();
+            response.image = QImage(8, 8, QImage::Format_RGB32);
+            response.image.fill(Qt::darkCyan);
+            return response;
+        });
+        app::CoreServices services;
+        services.shell.records = &stores.records;
+        services.shell.dailyProgress = &stores.dailyProgress;
+        services.shell.favourites = &stores.favourites;
+        services.shell.player = &stores.player;
+        services.shell.playlists = &stores.playlists;
+        services.shell.share = &share;
+        services.shell.urls = &urls;
+        services.shell.reachability = &reachability;
+        services.shell.probe = &probe;
+        services.transport = &transport;
+        services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
+        services.createAudioPlayer = [this] { return std::make_unique<ScriptedAudioPlayer>(audio); };
+        services.game = game::GameConfig::Bundled();
+        durations = services.game.durations;
+        app::RegisterScreens(runtime.Scenes(), services);
+        runtime.Loop().Start(runtime.Scenes().Load(QString::fromLatin1(app::CORE_SCENE)));
+        Frames(3);
+    }
+
+    void Frames(int count, double dt = 1.0 / 60) {
+        for (int i = 0; i < count; ++i) runtime.Loop().Step(dt);
+    }
+    shell::GameManager& Manager() { return *shell::GameManager::Instance(); }
+    app::GameScreen* Screen() { return runtime.Scenes().FindObjectOfType<app::GameScreen>(); }
+    GameController& Controller() { return *Screen()->controller; }
+
+    // Opens the game of `playlist` (stored in the cache first) and waits until it is playable.
+    void Open(const PlaylistPtr& playlist) {
+        stores.playlists.Update(playlist->id, playlist);
+        Manager().LoadGame(playlist);
+        for (int i = 0; i < 20 && !(Screen() && Controller().GameData()); ++i) Frames(1);
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Controller().GameData()) << "the game never finished loading";
+    }
+    Track Answer() { return *Screen()->streamer->SelectedTrack(); }
+    // Types `text` and picks the suggestion showing `row`, as the player does.
+    void Pick(const QString& text, const QString& row) {
+        game::SongSearch* search = Screen()->songSearch;
+        engine::ui::InputField* field = search->property("inputField").value<engine::ui::InputField*>();
+        field->SetText(text);
+        for (game::Suggestion* suggestion : search->CurrentSuggestions()) {
+            if (suggestion->GetText() == row) {
+                suggestion->GetButton()->click();
+                return;
+            }
+        }
+        FAIL() << "no suggestion " << row.toStdString() << " for " << text.toStdString();
+    }
+    void Submit() { Screen()->songSearch->property("submitButton").value<engine::ui::Button*>()->click(); }
+    void Skip() { Controller().property("skipButton").value<engine::ui::Button*>()->click(); }
+    int Count(const QString& event) const {
+        return static_cast<int>(std::count_if(events.events.begin(), events.events.end(),
+                                              [&](const auto& e) { return e.name == event; }));
+    }
+    const mocks::RecordingAnalyticsService::Event& Last(const QString& event) const {
+        return *std::find_if(events.events.rbegin(), events.events.rend(),
+                             [&](const auto& e) { return e.name == event; });
+    }
+
+    testsupport::ScopedClock clock{QDate(1970, 1, 1).addDays(DAY), QTime(10, 0)};
+    QTemporaryDir dir;
+    app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
+    mocks::RecordingAnalyticsService events;
+    AnalyticsManager::Connection analytics =
+        (stores.Load(), AnalyticsManager::Connect(stores.player, events));
+    mocks::FakeTransport transport;
+    mocks::RecordingShare share;
+    mocks::RecordingUrlOpener urls;
+    mocks::SettableReachability reachability;
+    mocks::ScriptedProbe probe;
+    std::shared_ptr<ScriptedAudioPlayer::State> audio = std::make_shared<ScriptedAudioPlayer::State>();
+    bool artworkWorks = true;
+    QList<double> durations;
+    engine::Runtime runtime;
+};
+
+TEST_F(GameScreenTest, SixSkips_LoseOnce_WithOutcomeSix) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.skips"), 40);
+    Open(playlist);
+    EXPECT_EQ(audio->calls, (QStringList{"stop", "setup"}));
+    EXPECT_EQ(audio->url, Answer().preview_url);
+    for (int i = 0; i < 6; ++i) {
+        Skip();
+        if (i < 5) {
+            EXPECT_EQ(Screen()->streamer->CurrentDuration(), durations[i + 1]) << i;
+        }
+    }
+    EXPECT_TRUE(Controller().IsOver());
+    EXPECT_EQ(Controller().CurrentGuess(), 6);
+    for (QObject* row : Controller().GuessRows()->Objects())
+        EXPECT_EQ(row->property("text").value<engine::ui::Label*>()->GetText(), QStringLiteral("Skipped"));
+    EXPECT_EQ(stores.records.GetRecord(playlist->id).Results, (std::array<int, 7>{0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(stores.dailyProgress.Get().RecordData.Results[6], 1);
+    EXPECT_EQ(stores.player.Get().GamesFinished, 1);
+    EXPECT_EQ(Count(QStringLiteral("playlistComplete")), 1);
+    const auto& complete = Last(QStringLiteral("playlistComplete"));
+    EXPECT_EQ(complete.parameters.value(QStringLiteral("won")), platform::AnalyticsValue(false));
+    EXPECT_EQ(complete.parameters.value(QStringLiteral("guesses")), platform::AnalyticsValue(6));
+    // The whole preview plays at the end.
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("resume"));
+    EXPECT_EQ(Screen()->streamer->CurrentDuration(), GameController::MAX_DURATION);
+    EXPECT_EQ(
+        Screen()->results->ShareText(),
+        QStringLiteral(
+            "Indie Mix\n\u2B1B\u2B1B\u2B1B\u2B1B\u2B1B\u2B1B\nPlay Tunefox now: https://tunefox.app/play"));
+}
+
+TEST_F(GameScreenTest, FirstGuessWin_NoRow_StreakFromTheStartDate_AndReopeningCountsNothingAgain) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.win"), 40);
+    Open(playlist);
+    const Track answer = Answer();
+    Pick(answer.name, answer.ToString());
+    EXPECT_EQ(Screen()->songSearch->property("inputField").value<engine::ui::InputField*>()->GetText(),
+              answer.ToString());
+    Submit();
+    ASSERT_TRUE(Controller().IsOver());
+    EXPECT_EQ(Controller().CurrentGuess(), 0);
+    EXPECT_FALSE(Controller()
+                     .GuessRows()
+                     ->At(0)
+                     ->property("text")
+                     .value<engine::ui::Label*>()
+                     ->GetElement()
+                     ->IsActiveSelf());
+    EXPECT_EQ(stores.records.GetRecord(playlist->id).Results[0], 1);
+    EXPECT_EQ(stores.player.Get().StreakCurrent, 1);
+    EXPECT_EQ(Screen()->results->property("resultsText").value<engine::ui::Label*>()->GetText(),
+              QStringLiteral("Well Done!"));
+    EXPECT_EQ(Screen()->results->ShareText(),
+              QStringLiteral(
+                  "Indie Mix\n\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9\nPlay Tunefox "
+                  "now: https://tunefox.app/play"));
+
+    // Back to the menu and in again: the results at once, the whole preview playing, nothing counted twice.
+    Controller().ReturnToMenu();
+    Frames(5);
+    audio->calls.clear();
+    Open(playlist);
+    EXPECT_TRUE(Controller().IsOver());
+    EXPECT_EQ(audio->calls, (QStringList{"stop", "setup", "resume"}));
+    EXPECT_EQ(Count(QStringLiteral("playlistStarted")), 2);
+    EXPECT_EQ(Count(QStringLiteral("playlistComplete")), 1);
+    EXPECT_EQ(stores.records.GetRecord(playlist->id).Results[0], 1);
+    EXPECT_EQ(stores.player.Get().GamesFinished, 1);
+}
+
+TEST_F(GameScreenTest, MissesAreRestored_AndARestartIsCountedAgain) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.restart"), 40);
+    Open(playlist);
+    const Track answer = Answer();
+    const Track other = answer.id == QStringLiteral("t1") ? playlist->tracks->at(2) : playlist->tracks->at(1);
+    Skip();
+    Pick(other.name, other.ToString());
+    Submit();
+    EXPECT_EQ(Controller().CurrentGuess(), 2);
+    Controller().ReturnToMenu();
+    Frames(5);
+
+    Open(playlist);
+    EXPECT_EQ(Controller().CurrentGuess(), 2);
+    auto rowText = [this](int i) {
+        return Controller().GuessRows()->At(i)->property("text").value<engine::ui::Label*>()->GetText();
+    };
+    EXPECT_EQ(rowText(0), QStringLiteral("Skipped"));
+    EXPECT_EQ(rowText(1), other.ToString());
+    EXPECT_EQ(Screen()->streamer->CurrentDuration(), durations[2]);
+    Pick(answer.name, answer.ToString());
+    Submit();
+    EXPECT_EQ(stores.records.GetRecord(playlist->id).Results[2], 1);
+
+    // Play again: a new game of the same playlist on the same day, counted when it ends.
+    Controller().property("playAgainButton").value<engine::ui::Button*>()->click();
+    Frames(5);
+    ASSERT_TRUE(Controller().GameData());
+    EXPECT_EQ(Controller().GameData()->Plays, 1);
+    EXPECT_FALSE(Controller().IsOver());
+    for (int i = 0; i < 6; ++i) Skip();
+    EXPECT_EQ(stores.records.GetRecord(playlist->id).Results, (std::array<int, 7>{0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(stores.dailyProgress.Get().RecordData.Results[6], 1);
+    EXPECT_EQ(stores.player.Get().GamesFinished, 2);
+}
+
+TEST_F(GameScreenTest, Judging) {
+    struct Case {
+        QStringList answer;
+        QString selectionName;
+        QStringList selection;
+        GuessStatus verdict;
+    };
+    const QString song = QStringLiteral("Song");
+    const Case cases[] = {
+        {{"Ana", "Ben"}, song, {"Ben", "Ana"}, GuessStatus::Correct},  // another id, same song
+        {{"Ana", "Ben"}, song, {"Ben"}, GuessStatus::Partial},
+        {{"Ana & Ben"}, "Other", {"Ben"}, GuessStatus::Partial},
+        {{"Brandy"}, "Other", {"Brandon"}, GuessStatus::Partial},  // both give the piece "Br"
+        {{"Ana"}, "Other", {"ana"}, GuessStatus::Wrong},
+        {{"Ana/Ben"}, "Other", {"Cy; Ben"}, GuessStatus::Partial},
+        {{"ANDY"}, "Other", {"AN"}, GuessStatus::Wrong},  // "AND" does not split
+    };
+    for (const Case& c : cases) {
+        Track answer = MakeTrack(1, c.answer);
+        answer.name = song;
+        Track selection = MakeTrack(2, c.selection);
+        selection.name = c.selectionName;
+        EXPECT_EQ(GameController::Judge(selection, answer), c.verdict)
+            << c.answer.join('|').toStdString() << " vs " << c.selection.join('|').toStdString();
+    }
+    Track same = MakeTrack(1);
+    EXPECT_EQ(GameController::Judge(same, same), GuessStatus::Correct);
+}
+
+TEST_F(GameScreenTest, ShortPlaylistsWarn_FromTwentyTracksDown) {
+    for (int count : {20, 21}) {
+        SCOPED_TRACE(count);
+        testsupport::LogCapture capture;
+        Open(MakePlaylist(QStringLiteral("pl.short%1").arg(count), count));
+        const bool warned = capture.Contains(testsupport::LogLevel::Info,
+                                             QStringLiteral("Only %1 valid songs in Indie Mix").arg(count));
+        EXPECT_EQ(warned, count == 20);
+        Controller().ReturnToMenu();
+        Frames(5);
+    }
+}
+
+TEST_F(GameScreenTest, ThePlayButton_WaitsForTheAudio_ThenTogglesAndStopsAtTheSnippetLimit) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.play"), 40);
+    stores.playlists.Update(playlist->id, playlist);
+    Manager().LoadGame(playlist);
+    // The screen is there but the audio is not ready yet: play does nothing.
+    for (int i = 0; i < 10 && !Screen(); ++i) Frames(1);
+    ASSERT_NE(Screen(), nullptr);
+    while (!Screen()->streamer->IsLoading() && !Controller().GameData()) Frames(1);
+    if (Screen()->streamer->IsLoading()) {
+        Screen()->playArea->Play();
+        EXPECT_FALSE(audio->calls.contains(QStringLiteral("resume")));
+    }
+    for (int i = 0; i < 10 && !Controller().GameData(); ++i) Frames(1);
+    ASSERT_TRUE(Controller().GameData());
+
+    game::PlayArea* bar = Screen()->playArea;
+    auto* playBar = bar->property("playBar").value<engine::ui::Slider*>();
+    auto* timeText = bar->property("currentTimeText").value<engine::ui::Label*>();
+    audio->position = 12000;  // where the player stood: not shown while nothing plays
+    Frames(1);
+    EXPECT_EQ(playBar->GetValue(), 0.0);
+    EXPECT_EQ(timeText->GetText(), QStringLiteral("0:00"));
+
+    // Twice quickly: the first resumes, the second rewinds and stops.
+    bar->Play();
+    EXPECT_TRUE(Screen()->streamer->GetAudioStatus().IsPlaying);
+    bar->Play();
+    EXPECT_EQ(audio->calls.mid(audio->calls.size() - 2), (QStringList{"resume", "resetToStart"}));
+    EXPECT_FALSE(Screen()->streamer->GetAudioStatus().IsPlaying);
+
+    // The first snippet stops at the first frame whose position is 1.000 s or more, back at 0.
+    bar->Play();
+    audio->position = 999;
+    Frames(1);
+    EXPECT_TRUE(Screen()->streamer->GetAudioStatus().IsPlaying);
+    EXPECT_DOUBLE_EQ(playBar->GetValue(), 0.999);
+    audio->position = 1000;
+    Frames(1);
+    EXPECT_FALSE(Screen()->streamer->GetAudioStatus().IsPlaying);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("resetToStart"));
+    EXPECT_EQ(audio->position, 0);
+
+    // Losing focus pauses the snippet and getting it back goes on.
+    bar->Play();
+    audio->position = 300;
+    runtime.SetApplicationFocus(false);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("pause"));
+    runtime.SetApplicationFocus(true);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("resume"));
+    EXPECT_TRUE(Screen()->streamer->GetAudioStatus().IsPlaying);
+    // Playing stores the day's game.
+    EXPECT_TRUE(stores.dailyProgress.Get().Games.Contains(playlist->id));
+}
+
+TEST_F(GameScreenTest, TheDraw_IsTheSameAllDay_MovesWithEachRestart_AndKeepsAStoredTrack) {
+    // FNV-1a over the id's UTF-16 units: "a" gives the known 0xe40c292c.
+    EXPECT_EQ(static_cast<quint32>(game::SongStreamer::PlaylistHash(QStringLiteral("a"))), 0xe40c292cu);
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.draw"), 97);
+    const int index = Utilities::GetSeededRandom(game::SongStreamer::PlaylistHash(playlist->id), 97);
+    Open(playlist);
+    EXPECT_EQ(Answer().id, playlist->tracks->at(index).id);
+    Skip();  // stores the game with its track
+
+    // The playlist's order changes: the stored track stays.
+    auto reordered = std::make_shared<MusicData::Playlist>(*playlist);
+    std::reverse(reordered->tracks->begin(), reordered->tracks->end());
+    Controller().ReturnToMenu();
+    Frames(5);
+    Open(reordered);
+    EXPECT_EQ(Answer().id, playlist->tracks->at(index).id);
+
+    Screen()->streamer->PlayAgain();
+    Frames(5);
+    const int moved = Utilities::GetSeededRandom(
+        static_cast<qint32>(static_cast<quint32>(game::SongStreamer::PlaylistHash(playlist->id)) + 100u), 97);
+    EXPECT_EQ(Answer().id, reordered->tracks->at(moved).id);
+}
+
+TEST_F(GameScreenTest, AnUnplayableDraw_OrAFailedArtwork_ShowsADialogAndGoesBackToTheMenu) {
+    PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.broken"), 30);
+    for (Track& track : *playlist->tracks) track.preview_url.clear();
+    stores.playlists.Update(playlist->id, playlist);
+    Manager().LoadGame(playlist);
+    Frames(10);
+    EXPECT_EQ(runtime.Scenes().FindObjectOfType<app::GameScreen>(), nullptr);
+    EXPECT_FALSE(stores.playlists.GetPlaylist(playlist->id).has_value());  // fetched afresh next time
+    auto* dialog = runtime.Scenes().FindObjectOfType<app::CoreScreen>()->modalWindow;
+    EXPECT_EQ(dialog->property("titleText").value<engine::ui::Label*>()->GetText(),
+              QStringLiteral("Track Unavailable"));
+
+    // The failed download's own "Error!" dialog outranks the game's.
+    artworkWorks = false;
+    const PlaylistPtr noArt = MakePlaylist(QStringLiteral("pl.noart"), 30);
+    stores.playlists.Update(noArt->id, noArt);
+    Manager().LoadGame(noArt);
+    Frames(10);
+    EXPECT_EQ(runtime.Scenes().FindObjectOfType<app::GameScreen>(), nullptr);
+    EXPECT_FALSE(stores.playlists.GetPlaylist(noArt->id).has_value());
+    EXPECT_EQ(dialog->property("titleText").value<engine::ui::Label*>()->GetText(), QStringLiteral("Error!"));
+}
+
+TEST_F(GameScreenTest, TheAnswerBox_ShowsSuggestionsOnlyWhileTyping) {
+    Open(MakePlaylist(QStringLiteral("pl.box"), 80));
+    game::SongSearch* search = Screen()->songSearch;
+    auto* panel = search->property("suggestions").value<engine::Element*>();
+    auto* notice = search->property("noSuggestions").value<engine::Element*>();
+    auto* submit = search->property("submitButton").value<engine::ui::Button*>();
+    auto* field = search->property("inputField").value<engine::ui::InputField*>();
+    EXPECT_FALSE(panel->IsActiveSelf());
+    EXPECT_FALSE(notice->IsActiveSelf());
+    field->SetText(QStringLiteral("song"));
+    EXPECT_TRUE(panel->IsActiveSelf());
+    EXPECT_EQ(search->Rows()->Count(), 50);
+    EXPECT_FALSE(submit->IsInteractable());
+    field->SetText(QStringLiteral("zzz"));
+    EXPECT_TRUE(notice->IsActiveSelf());
+    EXPECT_EQ(search->Rows()->Count(), 0);
+    Pick(QStringLiteral("song 7"), QStringLiteral("Song 7 - Artist 7"));
+    EXPECT_TRUE(submit->IsInteractable());
+    EXPECT_FALSE(panel->IsActiveSelf());
+    EXPECT_EQ(search->CurrentlySelected()->id, QStringLiteral("t7"));
+    field->SetText(QStringLiteral("song 7 "));
+    EXPECT_FALSE(search->CurrentlySelected().has_value());
+    EXPECT_FALSE(submit->IsInteractable());
+}
+
+TEST_F(GameScreenTest, Results_ShareTheSquaresWithoutTheAnswer_AndTheHeartKeepsThePlaylist) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.share"), 40);
+    Open(playlist);
+    const Track answer = Answer();
+    const Track other = answer.id == QStringLiteral("t1") ? playlist->tracks->at(2) : playlist->tracks->at(1);
+    Skip();
+    Pick(other.name, other.ToString());
+    Submit();
+    Pick(answer.name, answer.ToString());
+    Submit();
+    game::Results* results = Screen()->results;
+    const QString text = results->ShareText();
+    EXPECT_EQ(text,
+              QStringLiteral("Indie Mix\n\u2B1B\U0001F7E5\U0001F7E9\U0001F7E9\U0001F7E9\U0001F7E9\nPlay "
+                             "Tunefox now: https://tunefox.app/play"));
+    EXPECT_FALSE(text.contains(answer.name));
+    results->property("shareButton").value<engine::ui::Button*>()->click();
+    EXPECT_EQ(share.messages, QStringList{text});
+    const QList<QObject*> pips = results->Pips();
+    EXPECT_EQ(pips[0]->property("color").value<QColor>(), Controller().GetGuessColour(GuessStatus::Skip));
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(pips[i]->property("color").value<QColor>(),
+                  Controller().GetGuessColour(GuessStatus::Correct));
+    results->property("openButton").value<engine::ui::Button*>()->click();
+    EXPECT_EQ(urls.urls, QList<QUrl>{QUrl(answer.external_url)});
+
+    stores.playlists.Remove(playlist->id);
+    auto* heart = results->property("favouriteToggle").value<engine::ui::Button*>();
+    heart->click();
+    EXPECT_TRUE(stores.favourites.Get().contains(playlist->id));
+    EXPECT_TRUE(stores.playlists.GetPlaylist(playlist->id).has_value());
+    stores.playlists.Remove(playlist->id);
+    heart->click();
+    EXPECT_FALSE(stores.favourites.Get().contains(playlist->id));
+    EXPECT_FALSE(stores.playlists.GetPlaylist(playlist->id).has_value());
+}
+
+TEST(PlayArea, TimeFormat) {
+    const std::pair<double, const char*> cases[] = {{0, "0:00"},  {1.9, "0:01"},    {30, "0:30"},
+                                                    {75, "1:15"}, {29.999, "0:29"}, {59.9996, "1:00"}};
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(game::PlayArea::FormatTime(seconds), QString::fromLatin1(text));
+}

@@ -1,0 +1,239 @@
+#include "app/appshell.h"
+#include "app/corescreen.h"
+#include "app/stores.h"
+#include "catalogueserverprocess.h"
+#include "engine/runtime.h"
+#include "engine/ui/sprite.h"
+#include "platform/audioplayer.h"
+#include "platform/deviceservices.h"
+#include "platform/networktransport.h"
+#include "qmlwarnings.h"
+#include "shell/gamemanager.h"
+#include "testdata.h"
+
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
+
+// A whole game played through the app's window against the local catalogue server: open a playlist from the
+// menu, skip, miss, win with the keyboard; then a new start of the app on the same data finds it finished.
+namespace {
+
+const QString TOKEN = QStringLiteral("gameplay-token");
+const QString PLAYLIST = QStringLiteral("pl.cafe-soleil");
+
+QQuickItem* Find(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
+    if (item->isVisible() && match(item)) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = Find(child, match)) return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* ByText(QQuickWindow* window, const QString& text) {
+    return Find(window->contentItem(),
+                [&](QQuickItem* item) { return item->property("text").toString() == text; });
+}
+
+// Typed as a keyboard would, a character at a time (accents included).
+void Type(QQuickWindow* window, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(window, &press);
+        QCoreApplication::sendEvent(window, &release);
+    }
+}
+
+void Click(QQuickWindow* window, QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// One run of the app: its stores on `folder`, its window, its services.
+class AppRun {
+public:
+    AppRun(const QString& folder, const QString& server)
+        : stores(folder, Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()) {
+        stores.Load();
+        app::CoreServices services;
+        services.shell.records = &stores.records;
+        services.shell.dailyProgress = &stores.dailyProgress;
+        services.shell.favourites = &stores.favourites;
+        services.shell.player = &stores.player;
+        services.shell.playlists = &stores.playlists;
+        services.shell.share = share.get();
+        services.transport = &transport;
+        services.catalogue = {QUrl(server + QStringLiteral("/v1/catalog/")), TOKEN, 25, 25};
+        services.createAudioPlayer = [] { return platform::CreateAudioPlayer(); };
+        services.game = game::GameConfig::Bundled();
+        services.home = app::HomeConfig::Bundled();
+        shell.Start(services);
+        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
+        qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
+        qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
+        window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
+        if (window) shell.Attach(window);
+    }
+    ~AppRun() {
+        stores.playlists.Flush();
+        // Hidden first, so that the scene graph lets go of its textures before the engine goes.
+        if (window) window->hide();
+        QCoreApplication::processEvents();
+    }
+
+    app::Stores stores;
+    std::unique_ptr<platform::SocialShare> share = platform::CreateSocialShare();
+    platform::NetworkTransport transport{{.timeoutMs = 5000}};
+    engine::Runtime runtime;
+    app::AppShell shell{runtime};
+    QQmlApplicationEngine qml;
+    QQuickWindow* window = nullptr;
+};
+
+}  // namespace
+
+class GamePlay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new testsupport::CatalogueServerProcess(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
+                                                         {QStringLiteral("--developer-token"), TOKEN});
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    // Starts the app and opens the playlist's game from the menu.
+    void OpenGame() {
+        run = std::make_unique<AppRun>(dir.path(), server->Base());
+        ASSERT_NE(run->window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(run->window));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return run->shell.Core() && !run->shell.Core()->loadScreen->IsActiveSelf(); }, 10000));
+        if (run->shell.Core()->howToPlayWindow->IsActiveSelf()) run->shell.Core()->howToPlayClose->click();
+        QQuickItem* entry = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (entry = ByText(run->window, QStringLiteral("Caf\u00e9 Soleil: Morning Brews"))) !=
+                       nullptr;
+            },
+            10000));
+        // Once the list has been laid out.
+        QTest::qWait(100);
+        Click(run->window, ByText(run->window, QStringLiteral("Caf\u00e9 Soleil: Morning Brews")));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                screen = run->runtime.Scenes().FindObjectOfType<app::GameScreen>();
+                return screen && screen->controller->GameData() &&
+                       !run->shell.Core()->loadScreen->IsActiveSelf();
+            },
+            10000));
+        QTest::qWait(100);
+    }
+    // Types into the answer box and picks the suggestion showing `row`.
+    void TypeAndPick(const QString& text, const QString& row) {
+        Type(run->window, text);
+        QQuickItem* suggestion = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (suggestion = ByText(run->window, row)) != nullptr; }, 3000))
+            << row.toStdString();
+        Click(run->window, suggestion);
+    }
+    void Shot(const char* name) {
+        QTest::qWait(80);
+        run->window->grabWindow().save(testsupport::ArtifactPath(QString::fromLatin1(name)));
+    }
+
+    // What was warned, but for the sound server's absence, which is the machine's.
+    QStringList AppWarnings() const {
+        QStringList lines = warnings.Lines();
+        lines.removeIf(
+            [](const QString& line) { return line.startsWith(QStringLiteral("PulseAudioService:")); });
+        return lines;
+    }
+
+    static inline testsupport::CatalogueServerProcess* server = nullptr;
+    // The media backend's complaints about a machine without a sound server are not the app's.
+    testsupport::QmlWarnings warnings;
+    const bool quietMedia = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.*=false"));
+        return true;
+    }();
+    QTemporaryDir dir;
+    std::unique_ptr<AppRun> run;
+    app::GameScreen* screen = nullptr;
+};
+
+TEST_F(GamePlay, AWholeGameThroughTheWindow_IsThereAgainAfterARestart) {
+    ASSERT_FALSE(server->Base().isEmpty());
+    OpenGame();
+    ASSERT_NE(screen, nullptr);
+    Shot("game-start.png");
+    const MusicData::Track answer = *screen->streamer->SelectedTrack();
+
+    // Play the first second.
+    Click(run->window, ByText(run->window, QStringLiteral("\u25B6")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->streamer->GetAudioStatus().IsPlaying; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->streamer->GetAudioStatus().IsPlaying; }, 5000));
+
+    // Skip, then a wrong pick submitted with the button.
+    Click(run->window, ByText(run->window, QStringLiteral("Skip")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller->CurrentGuess() == 1; }, 2000));
+    const auto tracks = screen->streamer->SearchTracks(QString(), 0);
+    const MusicData::Track wrong = tracks[0].id == answer.id ? tracks[1] : tracks[0];
+    TypeAndPick(wrong.name, wrong.ToString());
+    Shot("game-picked.png");
+    Click(run->window, ByText(run->window, QStringLiteral("Submit")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller->CurrentGuess() == 2; }, 2000));
+    Shot("game-two-guesses.png");
+
+    // The answer, with the keyboard: type, Down to the first suggestion, Enter picks and submits.
+    Type(run->window, answer.name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->songSearch->Rows()->Count() > 0; }, 2000));
+    Shot("game-suggestions.png");
+    int row = 0;
+    while (screen->songSearch->CurrentSuggestions()[row]->GetText() != answer.ToString()) ++row;
+    for (int i = 0; i <= row; ++i) QTest::keyClick(run->window, Qt::Key_Down);
+    QTest::keyClick(run->window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller->IsOver(); }, 2000));
+    EXPECT_NE(ByText(run->window, QStringLiteral("Well Done!")), nullptr);
+    EXPECT_NE(ByText(run->window, answer.name), nullptr);
+    Shot("game-won.png");
+    run->window->resize(1280, 800);
+    Shot("game-won-desktop.png");
+    EXPECT_EQ(run->stores.records.GetRecord(PLAYLIST).Results[2], 1);
+    EXPECT_EQ(AppWarnings(), QStringList());
+
+    // A new start on the same data: the finished game comes back as it was left.
+    run.reset();
+    screen = nullptr;
+    OpenGame();
+    EXPECT_TRUE(screen->controller->IsOver());
+    EXPECT_EQ(screen->controller->CurrentGuess(), 2);
+    EXPECT_EQ(screen->streamer->SelectedTrack()->id, answer.id);
+    EXPECT_NE(ByText(run->window, QStringLiteral("Well Done!")), nullptr);
+    EXPECT_EQ(screen->controller->GuessRows()->At(1)->property("text").value<engine::ui::Label*>()->GetText(),
+              wrong.ToString());
+    EXPECT_EQ(run->stores.records.GetRecord(PLAYLIST).Results[2], 1);
+    Shot("game-restored.png");
+    EXPECT_EQ(AppWarnings(), QStringList());
+}
