@@ -252,7 +252,28 @@ FocusScope {
                     PillButton {
                         text: qsTr("Share")
                         focusPolicy: Qt.NoFocus
-                        onClicked: root.results.shareButton.click()
+                        onClicked: {
+                            root.results.shareButton.click()
+                            shared.opacity = 1
+                            sharedFade.restart()
+                        }
+                    }
+                }
+                // Sharing hands the text over and tells nothing back: say that it went.
+                Text {
+                    id: shared
+                    width: parent.width
+                    opacity: 0
+                    text: qsTr("Your result is ready to paste")
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    horizontalAlignment: Text.AlignHCenter
+                    SequentialAnimation on opacity {
+                        id: sharedFade
+                        running: false
+                        PauseAnimation { duration: 1600 }
+                        NumberAnimation { to: 0; duration: 400 }
                     }
                 }
                 PillButton {
@@ -264,6 +285,19 @@ FocusScope {
                     onClicked: root.controller.playAgainButton.click()
                 }
             }
+        }
+
+        // Which guess, and how much of the track it may hear.
+        Text {
+            anchors { left: parent.left; right: parent.right; bottom: bottom.top; bottomMargin: 18 }
+            visible: root.controller.guessHolder.activeInHierarchy
+            readonly property real seconds: root.playArea.skipBar.value
+            text: qsTr("Guess %1 of 6 \u00B7 %2").arg(Math.min(6, root.controller.currentGuess + 1))
+                      .arg(seconds === 1 ? qsTr("1 second") : qsTr("%1 seconds").arg(seconds))
+            color: Theme.textDim
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            horizontalAlignment: Text.AlignHCenter
         }
 
         // The answer box, skip and submit, at the bottom; the play bar above it.
