@@ -1,45 +1,142 @@
-import QtQuick
 import Tunefox.App
+import Tunefox.Engine
+import Tunefox.Menu
+// Last, so that Component, Image and Button are Qt's and not the model's types of the same names.
+import QtQml
+import QtQuick
+import QtQuick.Controls
 
-// The menu screen: the app's title and the playlists to play.
+// The home screen: today's featured playlist, the curated playlists (a list on a phone, a grid on a wide
+// window) and the group leaving soon.
 Item {
     id: root
     required property MenuScreen screen
+    readonly property PlaylistLoader home: screen.home
+    // A list on a phone; tiles of about 250 pixels on wider windows.
+    readonly property int columns: width >= 680 ? Math.max(2, Math.floor(Math.min(width - 32, 1100) / 250)) : 1
     anchors.fill: parent
 
-    Column {
-        anchors.centerIn: parent
-        width: parent.width - 64
-        spacing: 12
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        contentHeight: page.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { }
 
-        Text {
-            width: parent.width
-            text: root.screen.title.text
-            color: Theme.accent
-            font.family: Theme.fontFamily
-            font.pixelSize: 44
-            font.bold: true
-            horizontalAlignment: Text.AlignHCenter
-        }
-        Text {
-            width: parent.width
-            text: root.screen.tagline.text
-            color: Theme.textDim
-            font.family: Theme.fontFamily
-            font.pixelSize: 17
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-        }
-        Item { width: 1; height: 12 }
-        Repeater {
-            model: root.screen.quickPlay.entries
-            delegate: PillButton {
-                required property QtObject object
+        Column {
+            id: page
+            width: Math.min(root.width - 32, 1100)
+            x: (root.width - width) / 2
+            y: 16
+            spacing: 14
+
+            Row {
                 width: parent.width
-                secondary: true
-                text: object.name.text
-                Accessible.name: qsTr("Play %1").arg(object.name.text)
-                onClicked: object.button.click()
+                spacing: 10
+                Text {
+                    text: "Tunefox"
+                    color: Theme.accent
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 30
+                    font.bold: true
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    text: qsTr("one track a day, six guesses")
+                    color: Theme.textDim
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                }
+            }
+
+            PlaylistCard {
+                width: parent.width
+                card: root.screen.featured.card
+                layout: "featured"
+            }
+
+            Text {
+                text: qsTr("Playlists")
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 20
+                font.bold: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Grid {
+                width: parent.width
+                columns: root.columns
+                columnSpacing: 12
+                rowSpacing: 12
+                Repeater {
+                    model: root.home.cards
+                    delegate: PlaylistCard {
+                        required property QtObject object
+                        width: (page.width - (root.columns - 1) * 12) / root.columns
+                        card: object
+                        layout: root.columns > 1 ? "grid" : "list"
+                    }
+                }
+            }
+
+            ElementItem {
+                element: root.home.leavingSoonPlaylistHolder
+                width: parent.width
+                height: leaving.implicitHeight
+                Column {
+                    id: leaving
+                    width: parent.width
+                    spacing: 12
+                    Row {
+                        spacing: 8
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Leaving soon")
+                            color: Theme.text
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 20
+                            font.bold: true
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        RoundButton {
+                            width: 32; height: 32
+                            flat: true
+                            focusPolicy: Qt.NoFocus
+                            Accessible.name: qsTr("About playlists leaving soon")
+                            contentItem: Text {
+                                text: "i"
+                                color: Theme.textDim
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 16
+                                font.bold: true
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            background: Rectangle { radius: 16; color: "transparent"; border.color: Theme.textDim; border.width: 1.5 }
+                            onClicked: root.home.leavingSoonInfoButton.click()
+                        }
+                    }
+                    Grid {
+                        width: parent.width
+                        columns: root.columns
+                        columnSpacing: 12
+                        rowSpacing: 12
+                        Repeater {
+                            model: root.home.leavingSoonCards
+                            delegate: PlaylistCard {
+                                required property QtObject object
+                                width: (page.width - (root.columns - 1) * 12) / root.columns
+                                card: object
+                                layout: root.columns > 1 ? "grid" : "list"
+                            }
+                        }
+                    }
+                }
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "app/appshell.h"
 
+#include <QQuickWindow>
+
 #include "app/screens.h"
 #include "engine/errorboundary.h"
 
@@ -32,6 +34,10 @@ void AppShell::Start(CoreServices services, std::function<void(CoreScreen&)> loa
 
 void AppShell::Attach(QQuickWindow* window) {
     _driver.Attach(window);
+    auto size = [this, window] { _runtime.SetScreenSize(QSizeF(window->width(), window->height())); };
+    size();
+    connect(window, &QWindow::widthChanged, this, size);
+    connect(window, &QWindow::heightChanged, this, size);
 }
 
 CoreScreen* AppShell::Core() const {

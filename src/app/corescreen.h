@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/quickplay.h"
 #include "engine/behaviour.h"
 #include "engine/element.h"
 #include "engine/ui/components.h"
@@ -9,6 +8,7 @@
 #include "game/results.h"
 #include "game/songsearch.h"
 #include "game/songstreamer.h"
+#include "menu/homelist.h"
 #include "shell/modalwindow.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -58,20 +58,18 @@ public:
     shell::ModalWindow* modalWindow = nullptr;
 };
 
-// The typed root of the "MainMenu" screen: the app's title and, until the home list comes, the configured
-// playlists by name.
+// The typed root of the "MainMenu" screen: the home view with the featured card, the curated cards and the
+// leaving-soon group.
 class MenuScreen : public engine::Behaviour {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the menu screen's builder")
-    Q_PROPERTY(engine::ui::Label* title MEMBER title CONSTANT)
-    Q_PROPERTY(engine::ui::Label* tagline MEMBER tagline CONSTANT)
-    Q_PROPERTY(app::QuickPlay* quickPlay MEMBER quickPlay CONSTANT)
+    Q_PROPERTY(menu::PlaylistFeatured* featured MEMBER featured CONSTANT)
+    Q_PROPERTY(menu::PlaylistLoader* home MEMBER home CONSTANT)
 
 public:
-    engine::ui::Label* title = nullptr;
-    engine::ui::Label* tagline = nullptr;
-    QuickPlay* quickPlay = nullptr;
+    menu::PlaylistFeatured* featured = nullptr;
+    menu::PlaylistLoader* home = nullptr;
 };
 
 // The typed root of the "Game" screen: the title, the guess rows, the answer box, the play bar and the

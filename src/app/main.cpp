@@ -27,6 +27,7 @@ Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
@@ -166,6 +167,7 @@ int main(int argc, char* argv[]) {
     services.createAudioPlayer = [] { return platform::CreateAudioPlayer(); };
     services.game = game::GameConfig::Bundled();
     services.home = app::HomeConfig::Bundled();
+    services.playlistListUrl = settings.PlaylistListUrl();
     services.secondService = {settings.SpotifyApiBaseUrl(), settings.SpotifyTokenUrl(),
                               settings.SpotifyClientCredentials()};
 

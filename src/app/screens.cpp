@@ -108,20 +108,6 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
     return view;
 }
 
-engine::Behaviour* BuildMenu(engine::Scene& scene, const CoreServices& services) {
-    Element* canvas = Element::CreateRoot(QStringLiteral("MenuCanvas"), &scene);
-    canvas->AddComponent<shell::CanvasRegister>();
-    canvas->AddComponent<shell::LoadingComplete>();
-    auto* view = canvas->AddComponent<MenuScreen>();
-    view->title = Element::Create(QStringLiteral("Title"), canvas)->AddComponent<Label>();
-    view->title->SetText(QStringLiteral("Tunefox"));
-    view->tagline = Element::Create(QStringLiteral("Tagline"), canvas)->AddComponent<Label>();
-    view->tagline->SetText(QStringLiteral("One track a day from every playlist. Name it in six guesses."));
-    view->quickPlay = Element::Create(QStringLiteral("Playlists"), canvas)
-                          ->AddComponent<QuickPlay>(services.home.playlistIds);
-    return view;
-}
-
 Element* Child(const char* name, Element* parent, bool active = true) {
     Element* element = Element::Create(QString::fromLatin1(name), parent);
     element->SetActive(active);
@@ -131,6 +117,58 @@ Element* Child(const char* name, Element* parent, bool active = true) {
 template <typename T>
 T* With(const char* name, Element* parent, bool active = true) {
     return Child(name, parent, active)->AddComponent<T>();
+}
+
+// One playlist card: artwork over its palette colours, title, count, description, heart, completed overlay.
+menu::Playlist* MakeCard(Element* holder, shell::GameManager* manager, menu::PaletteQueue* palettes) {
+    Element* element = Child("Playlist", holder);
+    menu::Playlist::Layout card;
+    card.mainButton = element->AddComponent<Button>();
+    // The layout's own colours until the artwork's palette comes.
+    card.backgroundImage = With<engine::ui::Image>("Background", element);
+    card.backgroundImage->SetColor(QColor(0x2c, 0x25, 0x45));
+    card.gradientImage = With<engine::ui::Image>("Gradient", element);
+    card.gradientImage->SetColor(QColor(0x24, 0x1d, 0x3a));
+    card.playlistImage = With<engine::ui::Image>("PlaylistImage", element);
+    card.playlistTitleText = With<Label>("Title", element);
+    card.songCountText = With<Label>("SongCount", element);
+    card.descriptionText = With<Label>("Description", element);
+    Element* heart = Child("Favourite", element);
+    card.favouriteToggle = heart->AddComponent<Button>();
+    Element* outline = Child("Outline", heart);
+    Element* filled = Child("Filled", heart);
+    filled->SetScale(QVector3D(0, 1, 1));
+    card.favouriteButton = heart->AddComponent<colour::FavouriteButton>(outline, filled);
+    card.completedOverlay = Child("Completed", element, false);
+    return element->AddComponent<menu::Playlist>(card, manager, palettes);
+}
+
+engine::Behaviour* BuildMenu(engine::Scene& scene, const CoreServices& services) {
+    shell::GameManager* manager = shell::GameManager::Instance();
+    if (!manager) throw std::runtime_error("The menu needs the shell");
+    Element* canvas = Element::CreateRoot(QStringLiteral("MenuCanvas"), &scene);
+    canvas->AddComponent<shell::CanvasRegister>();
+    auto* view = canvas->AddComponent<MenuScreen>();
+    auto* palettes = canvas->AddComponent<menu::PaletteQueue>();
+
+    Element* featured = Child("Featured", canvas);
+    view->featured = featured->AddComponent<menu::PlaylistFeatured>(
+        MakeCard(featured, manager, palettes), services.home.featuredPlaylistIds, manager);
+
+    menu::PlaylistLoader::Layout home;
+    home.playlistHolder = Child("Playlists", canvas);
+    home.leavingSoonPlaylistHolder = Child("LeavingSoon", canvas, services.home.showLeavingSoon);
+    home.leavingSoonInfoButton = With<Button>("Info", home.leavingSoonPlaylistHolder);
+    // Ends the load screen each time the menu is shown once the list has loaded.
+    home.loadedMarker = Child("Loaded", canvas, false);
+    home.loadedMarker->AddComponent<shell::LoadingComplete>();
+    home.makeCard = [manager, palettes](Element* holder) { return MakeCard(holder, manager, palettes); };
+    view->home = canvas->AddComponent<menu::PlaylistLoader>(
+        home,
+        menu::PlaylistLoader::Config{services.home.useServerPlaylists, services.playlistListUrl,
+                                     services.home.playlistIds, services.home.leavingSoonPlaylistIds},
+        manager, services.transport);
+    return view;
 }
 
 engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services) {

@@ -25,6 +25,8 @@ struct CoreServices {
     std::function<std::unique_ptr<platform::AudioPlayer>()> createAudioPlayer;
     game::GameConfig game;
     HomeConfig home;
+    // The remote curated list.
+    QUrl playlistListUrl;
 };
 
 // Registers the builders of the app's screens.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSizeF>
+
 #include "engine/event.h"
 #include "engine/frameloop.h"
 #include "engine/scene.h"
@@ -56,6 +58,10 @@ public:
     void Quit();
     bool IsQuitting() const { return _quitting; }
 
+    // The window's size in the pixels of Element::screenRect (what "on screen" means); empty until known.
+    QSizeF ScreenSize() const { return _screenSize; }
+    void SetScreenSize(QSizeF size) { _screenSize = size; }
+
     // Raised (place, message) for every error the error boundary caught; the shell shows it.
     Event<const QString&, const QString&> OnUnhandledError;
 
@@ -68,6 +74,7 @@ private:
     std::unique_ptr<SceneManager> _scenes;
     bool _quitting = false;
     bool _reporting = false;
+    QSizeF _screenSize;
     Runtime* _previous = nullptr;
 };
 

@@ -85,6 +85,10 @@ public:
     engine::Event<> OnUIRefresh;
 
     MusicManager* GetMusicManager() const { return _services.musicManager; }
+    // False only when the device says it has no network at all.
+    bool IsInternetReachable() const {
+        return !_services.reachability || _services.reachability->IsInternetReachable();
+    }
     MusicData::PlaylistPtr Playlist() const { return _playlist; }
     QString PlaylistId() const { return _playlist ? _playlist->id : QStringLiteral(""); }
     QString PlaylistName() const { return _playlist ? _playlist->name : QString(); }

@@ -24,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 

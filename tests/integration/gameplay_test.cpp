@@ -29,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
+Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
@@ -138,9 +139,21 @@ protected:
                        nullptr;
             },
             10000));
-        // Once the list has been laid out.
+        // Once the list has been laid out (and, the first time, its artwork has come).
         QTest::qWait(100);
-        Click(run->window, ByText(run->window, QStringLiteral("Caf\u00e9 Soleil: Morning Brews")));
+        if (!homeShown) {
+            homeShown = true;
+            QTest::qWait(400);
+            Shot("home.png");
+            run->window->resize(1280, 800);
+            QTest::qWait(400);
+            Shot("home-desktop.png");
+            run->window->resize(420, 860);
+            QTest::qWait(400);
+        }
+        QQuickItem* title = ByText(run->window, QStringLiteral("Caf\u00e9 Soleil: Morning Brews"));
+        ASSERT_NE(title, nullptr);
+        Click(run->window, title);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 screen = run->runtime.Scenes().FindObjectOfType<app::GameScreen>();
@@ -181,6 +194,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<AppRun> run;
     app::GameScreen* screen = nullptr;
+    bool homeShown = false;
 };
 
 TEST_F(GamePlay, AWholeGameThroughTheWindow_IsThereAgainAfterARestart) {

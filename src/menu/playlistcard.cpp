@@ -1,0 +1,242 @@
+#include "menu/playlistcard.h"
+
+#include "colour/palette/palette.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "music/musicmanager.h"
+#include "saves/dailyprogresssave.h"
+#include "saves/favouritessave.h"
+#include "saves/playlistssave.h"
+#include "shell/gamemanager.h"
+
+namespace menu {
+
+void PaletteQueue::Add(std::function<void()> job) {
+    _jobs.push_back(std::move(job));
+    if (!_running) StartRoutine(Drain());
+}
+
+engine::Routine<> PaletteQueue::Drain() {
+    _running = true;
+    // However the routine ends, a later Add starts it again.
+    struct Done {
+        bool* running;
+        ~Done() { *running = false; }
+    } done{&_running};
+    while (!_jobs.empty()) {
+        std::function<void()> job = std::move(_jobs.front());
+        _jobs.pop_front();
+        job();
+        co_await engine::NextFrame();
+    }
+}
+
+Playlist::Playlist(const Layout& layout, shell::GameManager* manager, PaletteQueue* palettes)
+    : _playlistImage(layout.playlistImage),
+      _playlistTitleText(layout.playlistTitleText),
+      _descriptionText(layout.descriptionText),
+      _songCountText(layout.songCountText),
+      _backgroundImage(layout.backgroundImage),
+      _gradientImage(layout.gradientImage),
+      _favouriteButton(layout.favouriteButton),
+      _favouriteToggle(layout.favouriteToggle),
+      _completedOverlay(layout.completedOverlay),
+      _mainButton(layout.mainButton),
+      _manager(manager),
+      _palettes(palettes) {
+    Q_ASSERT(_playlistImage && _playlistTitleText && _favouriteButton && _favouriteToggle &&
+             _completedOverlay && _mainButton && _manager && _palettes);
+    _clicks.push_back(_mainButton->OnClicked.Subscribe([this] { LoadGame(); }));
+    _clicks.push_back(_favouriteToggle->OnClicked.Subscribe([this] { ToggleFavourite(); }));
+}
+
+void Playlist::Awake() {
+    _startingSpriteName = _playlistImage->GetSource();
+    // The visibility test runs when the card moves on screen (or the screen changes), not every frame, so
+    // that a still list costs nothing.
+    connect(GetElement(), &engine::Element::screenRectChanged, this,
+            [this] { engine::Guard("card visibility", this, [this] { OnScreenRectChanged(); }); });
+}
+
+void Playlist::OnScreenRectChanged() {
+    if (_wasVisible || !IsVisible()) return;
+    _wasVisible = true;
+    LoadImage();
+}
+
+void Playlist::OnEnable() {
+    Refresh();
+    _refresh = _manager->OnUIRefresh.Subscribe([this] { Refresh(); });
+}
+
+void Playlist::OnDisable() {
+    _refresh = {};
+}
+
+bool Playlist::IsVisible() const {
+    const QRectF rect = GetElement()->GetScreenRect();
+    const QSizeF screen = GetElement()->GetRuntime().ScreenSize();
+    if (rect.isEmpty() || screen.isEmpty()) return false;
+    return rect.left() < screen.width() && rect.right() > 0 && rect.top() < screen.height() &&
+           rect.bottom() > 0;
+}
+
+void Playlist::SetId(const QString& playlistId) {
+    if (_playlistId == playlistId) return;
+    _playlistId = playlistId;
+    emit playlistIdChanged();
+}
+
+void Playlist::Setup(MusicData::PlaylistPtr playlistResponse) {
+    if (!playlistResponse) return;
+    _playlistResponse = std::move(playlistResponse);
+    const QString& name = _playlistResponse->name;
+    _playlistTitleText->SetText(name);
+    GetElement()->setObjectName(QStringLiteral("Playlist - ") + name);
+    if (_songCountText) {
+        const qsizetype count = _playlistResponse->length().value_or(0);
+        _songCountText->SetText(
+            QStringLiteral("%1 songs").arg(count > 0 ? QString::number(count) : QStringLiteral("Loading")));
+    }
+    if (_descriptionText) _descriptionText->SetText(_playlistResponse->description);
+    SetFavouriteInstant();
+    _completedOverlay->SetActive(shell::GameManager::DailyProgress().GetGame(_playlistId)->Complete);
+    LoadImage();
+}
+
+void Playlist::SetFavouriteInstant() {
+    _favouriteButton->Transition(shell::GameManager::Favourites().Get().contains(_playlistId), true);
+}
+
+void Playlist::Refresh() {
+    _wasVisible = IsVisible();
+    SetFavouriteInstant();
+    if (!_playlistId.isEmpty())
+        _completedOverlay->SetActive(shell::GameManager::DailyProgress().GetGame(_playlistId)->Complete);
+    if (_playlistImage->GetSource() == _startingSpriteName) LoadImage();
+}
+
+void Playlist::LoadImage() {
+    if (!_playlistResponse || _playlistResponse->image.isEmpty() || !_wasVisible) return;
+    _playlistImage->GetElement()->setObjectName(QStringLiteral("PlaylistImage-") + _playlistResponse->name);
+    if (!GetElement()->IsActiveInHierarchy()) return;
+    MusicManager* music = _manager->GetMusicManager();
+    if (!music) return;
+    StartRoutine(
+        music->LoadImage(_playlistResponse->image, [this](engine::ui::Sprite image) { SetImage(image); }));
+}
+
+std::pair<QPointF, QPointF> Playlist::FillAnchors(QSize image, QPointF anchorMin, QPointF anchorMax) {
+    if (image.height() > image.width()) {
+        const double e = (static_cast<double>(image.height()) / image.width() - 1.0) * 0.5;
+        anchorMin.setY(-e);
+        anchorMax.setY(1.0 + e);
+    } else if (image.width() > image.height()) {
+        const double e = (static_cast<double>(image.width()) / image.height() - 1.0) * 0.5;
+        anchorMin.setX(-e);
+        anchorMax.setX(1.0 + e);
+    }
+    return {anchorMin, anchorMax};
+}
+
+void Playlist::SetImage(const engine::ui::Sprite& image) {
+    if (image.IsNull()) {
+        shell::GameManager::Playlists().Remove(_playlistId);
+        return;
+    }
+    _sprite = image;
+    _playlistImage->SetSource(image.Source());
+    engine::Element* artwork = _playlistImage->GetElement();
+    const auto [anchorMin, anchorMax] =
+        FillAnchors(image.Image().size(), artwork->GetAnchorMin(), artwork->GetAnchorMax());
+    artwork->SetAnchorMin(anchorMin);
+    artwork->SetAnchorMax(anchorMax);
+    if (!_backgroundImage) return;
+    // The picture is shared, not copied: the queue may run after the card has another.
+    _palettes->Add([guarded = QPointer<Playlist>(this), sprite = image] {
+        Playlist* card = guarded.data();
+        if (!card) return;
+        const auto palette = Huemark::Palette::Palette::Generate(sprite.Image(), 16);
+        int offset = 0;
+        const FloatColor background = ExtractColour(palette, offset);
+        card->_backgroundImage->SetColor(
+            QColor::fromRgbF(background.r, background.g, background.b, background.a));
+        if (card->_gradientImage) {
+            const FloatColor gradient = ExtractColour(palette, offset);
+            card->_gradientImage->SetColor(QColor::fromRgbF(gradient.r, gradient.g, gradient.b, gradient.a));
+        }
+    });
+}
+
+FloatColor Playlist::ExtractColour(const Huemark::Palette::Palette& palette, int& offset) {
+    const FloatColor none{0, 0, 0, 0};
+    for (int tries = 0; tries < 6; ++tries) {
+        FloatColor colour;
+        switch (offset) {
+            case 0:
+                colour = palette.GetLightVibrantColor(none);
+                break;
+            case 1:
+                colour = palette.GetVibrantColor(none);
+                break;
+            case 2:
+                colour = palette.GetDarkVibrantColor(none);
+                break;
+            case 3:
+                colour = palette.GetLightMutedColor(none);
+                break;
+            case 4:
+                colour = palette.GetMutedColor(none);
+                break;
+            default:
+                colour = palette.GetDarkMutedColor(none);
+                break;
+        }
+        offset = (offset + 1) % 6;
+        const double energy = double(colour.r) * colour.r + double(colour.g) * colour.g +
+                              double(colour.b) * colour.b + double(colour.a) * colour.a;
+        if (energy >= 1e-10) return colour;
+    }
+    return DARK_GREY;
+}
+
+void Playlist::ToggleFavourite() {
+    const bool active = shell::GameManager::Favourites().Update(_playlistId);
+    if (active && _playlistResponse) shell::GameManager::Playlists().Update(_playlistId, _playlistResponse);
+    _favouriteButton->Transition(active, false);
+}
+
+void Playlist::LoadGame() {
+    if (!_playlistResponse) return;
+    Saves::PlaylistsSave& cache = shell::GameManager::Playlists();
+    if (!cache.GetPlaylist(_playlistId)) cache.Update(_playlistId, _playlistResponse);
+    if (!_manager->IsInternetReachable()) {
+        _manager->ShowConnectionIssueWindow();
+        return;
+    }
+    if (_playlistResponse->length().value_or(0) >= 1) {
+        _manager->LoadGame(_playlistResponse);
+        return;
+    }
+    _manager->ShowModalWindow(
+        QStringLiteral("No Valid Songs"),
+        QStringLiteral(
+            "We're sorry but we were unable to find any songs in this playlist, try adding more songs or "
+            "try another playlist.\n\nIf you think this is a mistake, please try clicking Refresh below."),
+        [card = QPointer<Playlist>(this)] {
+            Playlist* self = card.data();
+            if (!self) return;
+            MusicManager* music = self->_manager->GetMusicManager();
+            if (!music) return;
+            self->StartRoutine(music->GetPlaylist(
+                self->_playlistId,
+                [card](const QString&, MusicData::PlaylistPtr playlist) {
+                    // A failed refresh was reported by the service; the card stays as it was.
+                    if (Playlist* target = card.data(); target && playlist) target->Setup(playlist);
+                },
+                true));
+        },
+        true, QStringLiteral("Refresh"), 0);
+}
+
+}  // namespace menu
