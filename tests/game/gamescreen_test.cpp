@@ -1,21 +1,9 @@
 #include "app/corescreen.h"
-#include "app/screens.h"
-#include "app/stores.h"
+#include "apptestbed.h"
 #include "common/utilities.h"
-#include "devicedoubles.h"
-#include "engagement/analyticsmanager.h"
-#include "engine/runtime.h"
-#include "faketransport.h"
 #include "logcapture.h"
-#include "recordinganalyticsservice.h"
-#include "scopedclock.h"
-#include "shell/gamemanager.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 using game::GameController;
 using MusicData::PlaylistPtr;
@@ -26,47 +14,6 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace {
-
-// The device's player as the game sees it: answers at once; the test sets the position and whether it plays.
-class ScriptedAudioPlayer : public platform::AudioPlayer {
-public:
-    struct State {
-        QStringList calls;
-        QString url;
-        int position = 0;
-        bool playing = false;
-    };
-    explicit ScriptedAudioPlayer(std::shared_ptr<State> state) : _state(std::move(state)) {}
-
-    void Setup(const QString& url) override {
-        _state->calls << QStringLiteral("setup");
-        _state->url = url;
-        _state->position = 0;
-        _state->playing = false;
-    }
-    void Pause() override {
-        _state->calls << QStringLiteral("pause");
-        _state->playing = false;
-    }
-    void Resume() override {
-        _state->calls << QStringLiteral("resume");
-        _state->playing = true;
-    }
-    void Stop() override {
-        _state->calls << QStringLiteral("stop");
-        _state->playing = false;
-    }
-    void ResetToStart() override {
-        _state->calls << QStringLiteral("resetToStart");
-        _state->playing = false;
-        _state->position = 0;
-    }
-    int GetCurrentPosition() const override { return _state->position; }
-    bool GetIsPlaying() const override { return _state->playing; }
-
-private:
-    std::shared_ptr<State> _state;
-};
 
 Track MakeTrack(int i, QStringList artists = {}) {
     Track track;
@@ -91,43 +38,8 @@ PlaylistPtr MakePlaylist(const QString& id, int count) {
 
 }  // namespace
 
-class GameScreenTest : public ::testing::Test {
+class GameScreenTest : public ::testing::Test, protected testsupport::AppTestbed {
 protected:
-    static constexpr int DAY = 20000;
-
-    GameScreenTest() {
-        transport.AnswerWith([this](const platform::WebRequest& request) {
-            if (request.download != platform::WebRequest::Download::Image || !artworkWorks)
-                return mocks::FakeTransport::Unreachable();
-            platform::WebResponse response = mocks::FakeTransport::Ok();
-            response.image = QImage(8, 8, QImage::Format_RGB32);
-            response.image.fill(Qt::darkCyan);
-            return response;
-        });
-        app::CoreServices services;
-        services.shell.records = &stores.records;
-        services.shell.dailyProgress = &stores.dailyProgress;
-        services.shell.favourites = &stores.favourites;
-        services.shell.player = &stores.player;
-        services.shell.playlists = &stores.playlists;
-        services.shell.share = &share;
-        services.shell.urls = &urls;
-        services.shell.reachability = &reachability;
-        services.shell.probe = &probe;
-        services.transport = &transport;
-        services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
-        services.createAudioPlayer = [this] { return std::make_unique<ScriptedAudioPlayer>(audio); };
-        services.game = game::GameConfig::Bundled();
-        durations = services.game.durations;
-        app::RegisterScreens(runtime.Scenes(), services);
-        runtime.Loop().Start(runtime.Scenes().Load(QString::fromLatin1(app::CORE_SCENE)));
-        Frames(3);
-    }
-
-    void Frames(int count, double dt = 1.0 / 60) {
-        for (int i = 0; i < count; ++i) runtime.Loop().Step(dt);
-    }
-    shell::GameManager& Manager() { return *shell::GameManager::Instance(); }
     app::GameScreen* Screen() { return runtime.Scenes().FindObjectOfType<app::GameScreen>(); }
     GameController& Controller() { return *Screen()->controller; }
 
@@ -155,30 +67,10 @@ protected:
     }
     void Submit() { Screen()->songSearch->property("submitButton").value<engine::ui::Button*>()->click(); }
     void Skip() { Controller().property("skipButton").value<engine::ui::Button*>()->click(); }
-    int Count(const QString& event) const {
-        return static_cast<int>(std::count_if(events.events.begin(), events.events.end(),
-                                              [&](const auto& e) { return e.name == event; }));
-    }
     const mocks::RecordingAnalyticsService::Event& Last(const QString& event) const {
         return *std::find_if(events.events.rbegin(), events.events.rend(),
                              [&](const auto& e) { return e.name == event; });
     }
-
-    testsupport::ScopedClock clock{QDate(1970, 1, 1).addDays(DAY), QTime(10, 0)};
-    QTemporaryDir dir;
-    app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
-    mocks::RecordingAnalyticsService events;
-    AnalyticsManager::Connection analytics =
-        (stores.Load(), AnalyticsManager::Connect(stores.player, events));
-    mocks::FakeTransport transport;
-    mocks::RecordingShare share;
-    mocks::RecordingUrlOpener urls;
-    mocks::SettableReachability reachability;
-    mocks::ScriptedProbe probe;
-    std::shared_ptr<ScriptedAudioPlayer::State> audio = std::make_shared<ScriptedAudioPlayer::State>();
-    bool artworkWorks = true;
-    QList<double> durations;
-    engine::Runtime runtime;
 };
 
 TEST_F(GameScreenTest, SixSkips_LoseOnce_WithOutcomeSix) {

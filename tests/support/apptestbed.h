@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/corescreen.h"
+#include "app/screens.h"
+#include "app/stores.h"
+#include "devicedoubles.h"
+#include "engagement/analyticsmanager.h"
+#include "engine/runtime.h"
+#include "faketransport.h"
+#include "recordinganalyticsservice.h"
+#include "scopedclock.h"
+#include "shell/gamemanager.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// The device's player as the game sees it: answers at once; the test sets the position and whether it plays.
+class ScriptedAudioPlayer : public platform::AudioPlayer {
+public:
+    struct State {
+        QStringList calls;
+        QString url;
+        int position = 0;
+        bool playing = false;
+    };
+    explicit ScriptedAudioPlayer(std::shared_ptr<State> state) : _state(std::move(state)) {}
+
+    void Setup(const QString& url) override {
+        _state->calls << QStringLiteral("setup");
+        _state->url = url;
+        _state->position = 0;
+        _state->playing = false;
+    }
+    void Pause() override {
+        _state->calls << QStringLiteral("pause");
+        _state->playing = false;
+    }
+    void Resume() override {
+        _state->calls << QStringLiteral("resume");
+        _state->playing = true;
+    }
+    void Stop() override {
+        _state->calls << QStringLiteral("stop");
+        _state->playing = false;
+    }
+    void ResetToStart() override {
+        _state->calls << QStringLiteral("resetToStart");
+        _state->playing = false;
+        _state->position = 0;
+    }
+    int GetCurrentPosition() const override { return _state->position; }
+    bool GetIsPlaying() const override { return _state->playing; }
+
+private:
+    std::shared_ptr<State> _state;
+};
+
+// The app's screens as main() registers them, on test doubles and a temporary data folder, with a pinned
+// clock and a stepped frame loop. Artwork downloads answer with a plain picture of `artworkSize`; every
+// other request fails as unreachable unless the test answers it.
+class AppTestbed {
+public:
+    static constexpr int DAY = 20000;
+
+    // `configure` may change the services and the doubles before anything starts.
+    explicit AppTestbed(const std::function<void(AppTestbed&, app::CoreServices&)>& configure = {}) {
+        transport.AnswerWith([this](const platform::WebRequest& request) {
+            if (request.download != platform::WebRequest::Download::Image || !artworkWorks)
+                return mocks::FakeTransport::Unreachable();
+            platform::WebResponse response = mocks::FakeTransport::Ok();
+            response.image = QImage(artworkSize, QImage::Format_RGB32);
+            response.image.fill(artworkColour);
+            return response;
+        });
+        app::CoreServices services;
+        services.shell.records = &stores.records;
+        services.shell.dailyProgress = &stores.dailyProgress;
+        services.shell.favourites = &stores.favourites;
+        services.shell.player = &stores.player;
+        services.shell.playlists = &stores.playlists;
+        services.shell.share = &share;
+        services.shell.urls = &urls;
+        services.shell.reachability = &reachability;
+        services.shell.probe = &probe;
+        services.transport = &transport;
+        services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
+        services.createAudioPlayer = [this] { return std::make_unique<ScriptedAudioPlayer>(audio); };
+        services.game = game::GameConfig::Bundled();
+        if (configure) configure(*this, services);
+        durations = services.game.durations;
+        app::RegisterScreens(runtime.Scenes(), services);
+        runtime.SetScreenSize(QSizeF(420, 860));
+        runtime.Loop().Start(runtime.Scenes().Load(QString::fromLatin1(app::CORE_SCENE)));
+        Frames(3);
+    }
+
+    void Frames(int count, double dt = 1.0 / 60) {
+        for (int i = 0; i < count; ++i) runtime.Loop().Step(dt);
+    }
+    shell::GameManager& Manager() { return *shell::GameManager::Instance(); }
+    int Count(const QString& event) const {
+        return static_cast<int>(std::count_if(events.events.begin(), events.events.end(),
+                                              [&](const auto& e) { return e.name == event; }));
+    }
+
+    ScopedClock clock{QDate(1970, 1, 1).addDays(DAY), QTime(10, 0)};
+    QTemporaryDir dir;
+    app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
+    mocks::RecordingAnalyticsService events;
+    AnalyticsManager::Connection analytics =
+        (stores.Load(), AnalyticsManager::Connect(stores.player, events));
+    mocks::FakeTransport transport;
+    mocks::RecordingShare share;
+    mocks::RecordingUrlOpener urls;
+    mocks::SettableReachability reachability;
+    mocks::ScriptedProbe probe;
+    std::shared_ptr<ScriptedAudioPlayer::State> audio = std::make_shared<ScriptedAudioPlayer::State>();
+    bool artworkWorks = true;
+    QSize artworkSize{8, 8};
+    QColor artworkColour = Qt::darkCyan;
+    QList<double> durations;
+    engine::Runtime runtime;
+};
+
+}  // namespace testsupport
