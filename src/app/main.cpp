@@ -1,4 +1,5 @@
 #include "app/appshell.h"
+#include "app/startupmeter.h"
 #include "app/stores.h"
 #include "engine/errorboundary.h"
 #include "engine/runtime.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
@@ -40,6 +42,10 @@ struct Options {
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                   QStringLiteral("Save the window as an image after a second, then quit."),
                                   QStringLiteral("file")};
+    QCommandLineOption measureStartup{
+        QStringLiteral("measure-startup"),
+        QStringLiteral("Print the time to the first frame of the loaded home list and the peak memory, then "
+                       "quit.")};
     // Developer commands: delete saves and quit, without opening a window.
     QCommandLineOption deleteRecords{QStringLiteral("delete-records"),
                                      QStringLiteral("Delete the records and quit.")};
@@ -59,6 +65,7 @@ struct Options {
         parser.addVersionOption();
         parser.addOption(dataDir);
         parser.addOption(screenshot);
+        parser.addOption(measureStartup);
         for (const auto* option :
              {&deleteRecords, &deleteDailyProgress, &deleteFavourites, &deletePlayer, &deleteAll}) {
             parser.addOption(*option);
@@ -202,6 +209,10 @@ int main(int argc, char* argv[]) {
             QCoreApplication::exit(saved ? 0 : 1);
         });
     }
+    const std::unique_ptr<app::StartupMeter> meter =
+        options.parser.isSet(options.measureStartup)
+            ? std::make_unique<app::StartupMeter>(shell, runtime.Scenes(), *window)
+            : nullptr;
 
     const int status = QGuiApplication::exec();
     runtime.Quit();

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -44,6 +46,7 @@ TEST(CommandLine, HelpAndVersion_AnswerWithoutADisplay) {
     EXPECT_EQ(help.exitCode, 0) << help.output.toStdString();
     EXPECT_TRUE(help.output.contains(QStringLiteral("Usage: tunefox"))) << help.output.toStdString();
     EXPECT_TRUE(help.output.contains(QStringLiteral("--data-dir <path>"))) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("--measure-startup"))) << help.output.toStdString();
 
     const Outcome version = Start({QStringLiteral("--version")}, environment);
     EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
@@ -64,6 +67,23 @@ TEST(CommandLine, DataDir_IsWhereTheSavesGo) {
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Playlists.json")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("shot.png"))));
+}
+
+TEST(CommandLine, MeasureStartup_PrintsItsLine_OnceTheHomeListIsDrawn_AndQuits) {
+    // Something listens where the probe looks, so that the app boots into the home list.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    QProcessEnvironment environment = LocalOnly();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TUNEFOX_PROBE_PORT"), QString::number(probe.serverPort()));
+    const Outcome run =
+        Start({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--measure-startup")}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    static const QRegularExpression line(
+        QStringLiteral("^startup: first home frame \\d+ ms after process start, peak RSS \\d+\\.\\d MB$"),
+        QRegularExpression::MultilineOption);
+    EXPECT_TRUE(line.match(run.output).hasMatch()) << run.output.toStdString();
 }
 
 TEST(CommandLine, ASecondInstanceOnTheSameDataFolder_SaysItIsInUse_AndWritesNothing) {
