@@ -150,6 +150,9 @@ protected:
             Shot("home-desktop.png");
             run->window->resize(420, 860);
             QTest::qWait(400);
+        } else {
+            QTest::qWait(400);
+            Shot("home-after-game.png");
         }
         QQuickItem* title = ByText(run->window, QStringLiteral("Caf\u00e9 Soleil: Morning Brews"));
         ASSERT_NE(title, nullptr);
