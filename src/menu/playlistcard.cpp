@@ -59,9 +59,26 @@ void Playlist::Awake() {
 }
 
 void Playlist::OnScreenRectChanged() {
-    if (_wasVisible || !IsVisible()) return;
-    _wasVisible = true;
-    LoadImage();
+    if (!_wasVisible) {
+        if (!IsVisible()) return;
+        _wasVisible = true;
+        LoadImage();
+        return;
+    }
+    // Scrolled well away (a screen's height beyond the edge): the decoded picture goes, and comes back
+    // with the card, so that a long list holds only the artwork near the screen. The colours stay.
+    if (!_sprite.IsNull() && IsFarOffScreen()) {
+        _sprite = {};
+        _playlistImage->SetSource(_startingSpriteName);
+        _wasVisible = false;
+    }
+}
+
+bool Playlist::IsFarOffScreen() const {
+    const QRectF rect = GetElement()->GetScreenRect();
+    const QSizeF screen = GetElement()->GetRuntime().ScreenSize();
+    if (rect.isEmpty() || screen.isEmpty()) return false;
+    return rect.bottom() < -screen.height() || rect.top() > 2 * screen.height();
 }
 
 void Playlist::OnEnable() {

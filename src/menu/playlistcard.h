@@ -89,6 +89,9 @@ public:
     bool WasVisible() const { return _wasVisible; }
     // Whether the card's rectangle overlaps the screen; touching its edge is not enough.
     bool IsVisible() const;
+    // More than a screen's height above or below the screen.
+    bool IsFarOffScreen() const;
+    bool HoldsArtwork() const { return !_sprite.IsNull(); }
 
     // The next present colour of the palette from `offset` (advanced past every colour read), in the order
     // light vibrant, vibrant, dark vibrant, light muted, muted, dark muted; dark grey after six misses.

@@ -212,6 +212,16 @@ TEST_F(HomeScreenTest, ACard_FetchesItsArtworkOnlyOnScreen_AndTakesItsColoursFro
     bed->Frames(2);
     EXPECT_NE(background->GetColor(), QColor(0x2c, 0x25, 0x45));
     EXPECT_GT(background->GetColor().red(), 150);
+
+    // Far down the list the picture is let go; back on screen it is fetched again.
+    Place(card, QRectF(0, 860 + 200, 400, 100));
+    EXPECT_TRUE(card->HoldsArtwork());
+    Place(card, QRectF(0, 2 * 860 + 10, 400, 100));
+    EXPECT_FALSE(card->HoldsArtwork());
+    EXPECT_EQ(image->GetSource(), QString());
+    Place(card, QRectF(0, 300, 400, 100));
+    EXPECT_TRUE(card->HoldsArtwork());
+    EXPECT_EQ(Requests(QStringLiteral("https://art/pl.one/300x300.jpg")), 2);
 }
 
 TEST_F(HomeScreenTest, ACardWithoutTracks_SaysLoading_AndOffersARefresh_TheHeartKeepsTheCache) {
