@@ -70,6 +70,8 @@ void GameController::SetViews(const Views& views) {
     _resultsHolder = views.resultsHolder;
     _playArea = views.playArea;
     _clicks.push_back(_playAgainButton->OnClicked.Subscribe([this] { _songStreamer->PlayAgain(); }));
+    _clicks.push_back(
+        _songStreamer->OnPlayingChanged.Subscribe([this](bool playing) { _playArea->Follow(playing); }));
 }
 
 const AudioStatus& GameController::GetAudioStatus() const {

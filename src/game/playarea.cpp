@@ -49,7 +49,28 @@ QString PlayArea::FormatTime(double seconds) {
     return QStringLiteral("%1:%2").arg(minutes).arg(wholeSeconds, 2, 10, QLatin1Char('0'));
 }
 
-void PlayArea::Update() {
+void PlayArea::Start() {
+    Refresh();
+}
+
+void PlayArea::Follow(bool playing) {
+    if (playing && !_following) StartRoutine(Following());
+}
+
+engine::Routine<> PlayArea::Following() {
+    _following = true;
+    struct Done {
+        bool* following;
+        ~Done() { *following = false; }
+    } done{&_following};
+    Refresh();
+    while (_controller->GetAudioStatus().IsPlaying) {
+        co_await engine::NextFrame();
+        Refresh();
+    }
+}
+
+void PlayArea::Refresh() {
     if (!_audioStatus) _audioStatus = &_controller->GetAudioStatus();
     const double time = _audioStatus->CurrentTime();
     _playBar->SetValue(time);

@@ -2,6 +2,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/element.h"
+#include "engine/routine.h"
 #include "engine/ui/components.h"
 #include "game/audio.h"
 
@@ -51,10 +52,16 @@ public:
     // "m:ss" of the seconds, rounded to the millisecond: 1.9 s is "0:01", 75 s "1:15".
     static QString FormatTime(double seconds);
 
+    // Follows the snippet every frame while it plays, then shows it stopped.
+    void Follow(bool playing);
+
 protected:
-    void Update() override;
+    void Start() override;
 
 private:
+    void Refresh();
+    engine::Routine<> Following();
+
     engine::ui::Slider* _playBar;
     engine::ui::Slider* _skipBar;
     engine::ui::Label* _currentTimeText;
@@ -66,6 +73,7 @@ private:
     QList<double> _dividerTimes;
     GameController* _controller;
     const AudioStatus* _audioStatus = nullptr;
+    bool _following = false;
     engine::Subscription _clicked;
 };
 

@@ -157,27 +157,34 @@ void SongStreamer::Abandon(const QString& title, const QString& body) {
     _manager->LoadMenu();
 }
 
+void SongStreamer::SetPlaying(bool playing) {
+    if (_audioStatus.IsPlaying == playing) return;
+    _audioStatus.IsPlaying = playing;
+    if (playing && !_watching) StartRoutine(WatchSnippet());
+    OnPlayingChanged.Raise(playing);
+}
+
 void SongStreamer::Play() {
     if (IsLoading()) return;
     if (_audioStatus.IsPlaying) {
         _audioManager->Reset();
-        _audioStatus.IsPlaying = false;
+        SetPlaying(false);
     } else {
         _audioManager->Resume();
-        _audioStatus.IsPlaying = true;
+        SetPlaying(true);
     }
 }
 
 void SongStreamer::PlayIfNotPlaying() {
     if (IsLoading() || _audioStatus.IsPlaying) return;
     _audioManager->Resume();
-    _audioStatus.IsPlaying = true;
+    SetPlaying(true);
 }
 
 void SongStreamer::Stop() {
     if (IsLoading() || !_audioStatus.IsPlaying) return;
     _audioManager->Stop();
-    _audioStatus.IsPlaying = false;
+    SetPlaying(false);
 }
 
 std::optional<MusicData::Track> SongStreamer::SearchById(const QString& id) const {
@@ -201,12 +208,24 @@ void SongStreamer::PlayAgain() {
     _manager->LoadGame(_manager->Playlist());
 }
 
-void SongStreamer::Update() {
+engine::Routine<> SongStreamer::WatchSnippet() {
+    _watching = true;
+    struct Done {
+        bool* watching;
+        ~Done() { *watching = false; }
+    } done{&_watching};
+    while (_audioStatus.IsPlaying) {
+        co_await engine::NextFrame();
+        CheckSnippetLimit();
+    }
+}
+
+void SongStreamer::CheckSnippetLimit() {
     if (!_audioStatus.IsPlaying) return;
     _audioStatus.SetCurrentTime(_audioManager->GetCurrentPosition() / 1000.0);
     if (_currentDuration <= _audioStatus._currentTime || !_audioManager->GetIsPlaying()) {
         _audioManager->Reset();
-        _audioStatus.IsPlaying = false;
+        SetPlaying(false);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/musicdata.h"
 #include "engine/behaviour.h"
+#include "engine/event.h"
 #include "engine/routine.h"
 #include "engine/ui/sprite.h"
 #include "game/answersearch.h"
@@ -57,9 +58,11 @@ public:
     // prime 16777619), as a signed value. The same on every device and in every run.
     static qint32 PlaylistHash(const QString& playlistId);
 
+    // Raised when the snippet starts or stops playing.
+    engine::Event<bool> OnPlayingChanged;
+
 protected:
     void Start() override;
-    void Update() override;
     void OnApplicationFocus(bool hasFocus) override;
 
 private:
@@ -68,6 +71,10 @@ private:
     engine::Routine<> LoadSong();
     void SetAlbumImage(const engine::ui::Sprite& image);
     void Abandon(const QString& title, const QString& body);
+    void SetPlaying(bool playing);
+    // The snippet limit, every frame while the snippet plays; a still screen needs no frames.
+    engine::Routine<> WatchSnippet();
+    void CheckSnippetLimit();
 
     AudioStatus _audioStatus;
     std::unique_ptr<AudioManager> _audioManager;
@@ -79,6 +86,7 @@ private:
     // Set while the start-up load or the audio preparation runs: playing is refused.
     bool _requestInProgress = false;
     bool _songLoaded = false;
+    bool _watching = false;
     engine::ui::Sprite _albumSprite;
     double _currentDuration = INITIAL_DURATION;
 };

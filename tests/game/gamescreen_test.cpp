@@ -239,6 +239,9 @@ TEST_F(GameScreenTest, ThePlayButton_WaitsForTheAudio_ThenTogglesAndStopsAtTheSn
     game::PlayArea* bar = Screen()->playArea;
     auto* playBar = bar->property("playBar").value<engine::ui::Slider*>();
     auto* timeText = bar->property("currentTimeText").value<engine::ui::Label*>();
+    // A still game screen asks for no frames.
+    Frames(30);
+    EXPECT_FALSE(runtime.Loop().NeedsFrame());
     audio->position = 12000;  // where the player stood: not shown while nothing plays
     Frames(1);
     EXPECT_EQ(playBar->GetValue(), 0.0);

@@ -117,6 +117,9 @@ TEST_F(HomeScreenTest, TheRemoteList_GivesTheCards_ADuplicateFillsTheFirstTwice_
     EXPECT_FALSE(LoadScreenShown());
     // Every playlist that came is kept for the game.
     EXPECT_TRUE(bed->stores.playlists.GetPlaylist(QStringLiteral("pl.b")).has_value());
+    // A still home screen asks for no frames.
+    bed->Frames(30);
+    EXPECT_FALSE(bed->runtime.Loop().NeedsFrame());
 }
 
 TEST_F(HomeScreenTest, AnEmptyOrMissingRemoteList_FallsBackToTheBuiltInOne) {
