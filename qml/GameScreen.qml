@@ -19,8 +19,22 @@ FocusScope {
     anchors.fill: parent
     focus: true
 
-    // Typing goes to the answer box from the start.
-    Component.onCompleted: answerBox.forceActiveFocus()
+    // Typing goes to the answer box from the start; once it has gone (the game is over), keys come here.
+    Component.onCompleted: {
+        if (root.controller.inputHolder.activeInHierarchy) answerBox.forceActiveFocus()
+        else root.takeKeys()
+    }
+    Connections {
+        target: root.controller.inputHolder
+        function onActiveInHierarchyChanged() {
+            if (!root.controller.inputHolder.activeInHierarchy) root.takeKeys()
+        }
+    }
+    // The scope would hand its focus on to the hidden box: the box lets go first.
+    function takeKeys() {
+        answerBox.focus = false
+        root.forceActiveFocus()
+    }
     Keys.onEscapePressed: controller.backButton.click()
     Keys.onSpacePressed: playArea.playButton.click()
 

@@ -235,6 +235,10 @@ TEST_F(GamePlay, AWholeGameThroughTheWindow_IsThereAgainAfterARestart) {
     EXPECT_NE(ByText(run->window, QStringLiteral("Well Done!")), nullptr);
     EXPECT_NE(ByText(run->window, answer.name), nullptr);
     Shot("game-won.png");
+    // The whole preview plays at the end; Space, now outside any box, stops it.
+    EXPECT_TRUE(screen->streamer->GetAudioStatus().IsPlaying);
+    QTest::keyClick(run->window, Qt::Key_Space);
+    EXPECT_FALSE(screen->streamer->GetAudioStatus().IsPlaying);
     run->window->resize(1280, 800);
     Shot("game-won-desktop.png");
     EXPECT_EQ(run->stores.records.GetRecord(PLAYLIST).Results[2], 1);
@@ -252,5 +256,9 @@ TEST_F(GamePlay, AWholeGameThroughTheWindow_IsThereAgainAfterARestart) {
               wrong.ToString());
     EXPECT_EQ(run->stores.records.GetRecord(PLAYLIST).Results[2], 1);
     Shot("game-restored.png");
+    // Escape goes back to the playlists.
+    QTest::keyClick(run->window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return run->runtime.Scenes().FindObjectOfType<app::GameScreen>() == nullptr; }, 3000));
     EXPECT_EQ(AppWarnings(), QStringList());
 }
