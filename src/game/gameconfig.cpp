@@ -1,75 +1,33 @@
 #include "game/gameconfig.h"
 
-#include <QFile>
-
-#include <nlohmann/json.hpp>
-
-#include <stdexcept>
+#include "common/bundleddata.h"
 
 namespace game {
+
 namespace {
 
-using Json = nlohmann::json;
-
-[[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error("Game data: " + what);
-}
-
-const Json& Field(const Json& json, const char* key) {
-    if (!json.is_object() || !json.contains(key)) Fail(std::string("\"") + key + "\" is missing");
-    return json.at(key);
-}
-
-QString Text(const Json& json, const char* key) {
-    const Json& value = Field(json, key);
-    if (!value.is_string()) Fail(std::string("\"") + key + "\" is not a text");
-    return QString::fromStdString(value.get<std::string>());
-}
-
-QColor Colour(const Json& json, const char* key) {
-    const QColor colour = QColor::fromString(Text(json, key));
-    if (!colour.isValid()) Fail(std::string("\"") + key + "\" is not a colour");
-    return colour;
-}
-
-QStringList Lines(const Json& json, const char* key) {
-    const Json& value = Field(json, key);
-    if (!value.is_array() || value.empty()) Fail(std::string("\"") + key + "\" is not a list of lines");
-    QStringList lines;
-    for (const Json& line : value) {
-        if (!line.is_string()) Fail(std::string("\"") + key + "\" holds something that is not a text");
-        lines.append(QString::fromStdString(line.get<std::string>()));
-    }
-    return lines;
+GameConfig Read(const BundledData& data) {
+    GameConfig config;
+    config.durations = data.PositiveNumbers("durations");
+    const BundledData colours = data.Object("colours");
+    config.skippedColour = colours.Colour("skipped");
+    config.wrongColour = colours.Colour("wrong");
+    config.partialColour = colours.Colour("partial");
+    config.correctColour = colours.Colour("correct");
+    config.wonFeedback = data.Texts("wonFeedback", true);
+    config.lostFeedback = data.Texts("lostFeedback", true);
+    config.shareLink = data.Text("shareLink");
+    return config;
 }
 
 }  // namespace
 
-GameConfig GameConfig::FromJson(const QByteArray& text) {
-    const Json json = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    if (json.is_discarded()) Fail("not JSON");
-    GameConfig config;
-    const Json& durations = Field(json, "durations");
-    if (!durations.is_array() || durations.empty()) Fail("\"durations\" is not a list of seconds");
-    for (const Json& seconds : durations) {
-        if (!seconds.is_number() || seconds.get<double>() <= 0) Fail("\"durations\" holds a bad length");
-        config.durations.append(seconds.get<double>());
-    }
-    const Json& colours = Field(json, "colours");
-    config.skippedColour = Colour(colours, "skipped");
-    config.wrongColour = Colour(colours, "wrong");
-    config.partialColour = Colour(colours, "partial");
-    config.correctColour = Colour(colours, "correct");
-    config.wonFeedback = Lines(json, "wonFeedback");
-    config.lostFeedback = Lines(json, "lostFeedback");
-    config.shareLink = Text(json, "shareLink");
-    return config;
+GameConfig GameConfig::FromJson(const QByteArray& json) {
+    return Read(BundledData("Game data", json));
 }
 
 GameConfig GameConfig::Bundled() {
-    QFile file(RESOURCE);
-    if (!file.open(QIODevice::ReadOnly)) Fail("the bundled file cannot be read");
-    return FromJson(file.readAll());
+    return Read(BundledData::FromResource("Game data", RESOURCE));
 }
 
 }  // namespace game
