@@ -165,9 +165,8 @@ int main(int argc, char* argv[]) {
     services.shell.favourites = &stores.favourites;
     services.shell.player = &stores.player;
     services.shell.playlists = &stores.playlists;
-    services.shell.storePage =
-        QUrl(QStringLiteral("https://play.google.com/store/apps/details?id=com.tunefox.app"));
-    services.shell.privacyPolicy = QUrl(QStringLiteral("https://tunefox.app/privacy"));
+    services.shell.storePage = settings.StorePageUrl();
+    services.shell.privacyPolicy = settings.PrivacyPolicyUrl();
     services.transport = &transport;
     services.catalogue = {settings.CatalogueBaseUrl(), settings.CatalogueDeveloperToken(),
                           settings.CatalogueMaxIdsPerRequest(), settings.CatalogueMaxSearchLimit()};

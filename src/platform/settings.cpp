@@ -140,6 +140,18 @@ constexpr Definition DEFINITIONS[] = {
      .defaultText = "",
      .valueName = "url",
      .help = "Address usage events are posted to; empty keeps them on this device."},
+    {.key = Key::StorePageUrl,
+     .name = "store_page_url",
+     .type = Type::Url,
+     .defaultText = "https://play.google.com/store/apps/details?id=com.tunefox.app",
+     .valueName = "url",
+     .help = "The app's store page, opened when the review flow cannot run."},
+    {.key = Key::PrivacyPolicyUrl,
+     .name = "privacy_policy_url",
+     .type = Type::Url,
+     .defaultText = "https://tunefox.app/privacy",
+     .valueName = "url",
+     .help = "The privacy policy the settings open."},
 };
 
 static_assert(std::size(DEFINITIONS) == Settings::KEY_COUNT);

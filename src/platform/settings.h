@@ -43,8 +43,10 @@ public:
         MaxResponseBodyBytes,
         MaxSaveFileBytes,
         AnalyticsUrl,
+        StorePageUrl,
+        PrivacyPolicyUrl,
     };
-    static constexpr int KEY_COUNT = static_cast<int>(Key::AnalyticsUrl) + 1;
+    static constexpr int KEY_COUNT = static_cast<int>(Key::PrivacyPolicyUrl) + 1;
 
     enum class Type {
         String,
@@ -103,6 +105,8 @@ public:
     qint64 MaxSaveFileBytes() const { return Number(Key::MaxSaveFileBytes); }
     // Empty: events stay in the data folder.
     QUrl AnalyticsUrl() const { return Url(Key::AnalyticsUrl); }
+    QUrl StorePageUrl() const { return Url(Key::StorePageUrl); }
+    QUrl PrivacyPolicyUrl() const { return Url(Key::PrivacyPolicyUrl); }
 
     // One "name=value" line per setting, for diagnostics: secrets show as "(set)" or, for client
     // credentials, as "id:***".
