@@ -42,6 +42,11 @@ struct Options {
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                   QStringLiteral("Save the window as an image after a second, then quit."),
                                   QStringLiteral("file")};
+    QCommandLineOption windowSize{
+        QStringLiteral("window-size"),
+        QStringLiteral("Open the window at this size, e.g. 1280x800 (a phone's 420x860 "
+                       "otherwise)."),
+        QStringLiteral("WxH")};
     QCommandLineOption measureStartup{
         QStringLiteral("measure-startup"),
         QStringLiteral("Print the time to the first frame of the loaded home list and the peak memory, then "
@@ -65,6 +70,7 @@ struct Options {
         parser.addVersionOption();
         parser.addOption(dataDir);
         parser.addOption(screenshot);
+        parser.addOption(windowSize);
         parser.addOption(measureStartup);
         for (const auto* option :
              {&deleteRecords, &deleteDailyProgress, &deleteFavourites, &deletePlayer, &deleteAll}) {
@@ -198,6 +204,16 @@ int main(int argc, char* argv[]) {
     qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
     auto* window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
     if (!window) return 1;
+    if (options.parser.isSet(options.windowSize)) {
+        const QStringList sides = options.parser.value(options.windowSize).split(QLatin1Char('x'));
+        const int width = sides.value(0).toInt();
+        const int height = sides.size() == 2 ? sides.value(1).toInt() : 0;
+        if (width > 0 && height > 0) {
+            window->resize(width, height);
+        } else {
+            std::fprintf(stderr, "--window-size wants WIDTHxHEIGHT, e.g. 1280x800\n");
+        }
+    }
     shell.Attach(window);
 
     if (options.parser.isSet(options.screenshot)) {
