@@ -3,6 +3,7 @@
 #include "common/utilities.h"
 #include "engine/log.h"
 
+#include "music/downloads.h"
 #include "music/jsonfields.h"
 
 #include <algorithm>
@@ -176,24 +177,15 @@ engine::Routine<> AppleMusicManager::GetSearchResults(QString input, int limit, 
 }
 
 engine::Routine<> AppleMusicManager::LoadImage(QString url, ImageCallback callback) {
-    platform::WebRequest request;
-    request.url = QUrl(ArtworkUrl(url));
-    request.download = platform::WebRequest::Download::Image;
-    auto fetch = platform::Fetch(Transport(), request);
-    const platform::WebResponse response = co_await std::move(fetch);
-    LogResult(response);
-    if (callback)
-        callback(response.Succeeded() ? engine::ui::Sprite::FromImage(response.image) : engine::ui::Sprite());
+    return music::DownloadImage(
+        Transport(), QUrl(ArtworkUrl(url)),
+        [this](const platform::WebResponse& response) { LogResult(response); }, std::move(callback));
 }
 
 engine::Routine<> AppleMusicManager::LoadTrack(QString url, TrackCallback callback) {
-    platform::WebRequest request;
-    request.url = QUrl(url);
-    request.download = platform::WebRequest::Download::Audio;
-    auto fetch = platform::Fetch(Transport(), request);
-    const platform::WebResponse response = co_await std::move(fetch);
-    LogResult(response);
-    if (callback) callback(response.Succeeded() ? response.filePath : QString());
+    return music::DownloadTrack(
+        Transport(), QUrl(url), [this](const platform::WebResponse& response) { LogResult(response); },
+        std::move(callback));
 }
 
 }  // namespace AppleMusic

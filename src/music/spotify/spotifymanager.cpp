@@ -3,6 +3,7 @@
 #include "common/utilities.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "music/downloads.h"
 #include "music/jsonfields.h"
 
 #include <QPointer>
@@ -164,24 +165,15 @@ engine::Routine<> SpotifyManager::GetSearchResults(QString input, int limit, Sea
 }
 
 engine::Routine<> SpotifyManager::LoadTrack(QString url, MusicManager::TrackCallback callback) {
-    platform::WebRequest request;
-    request.url = QUrl(url);
-    request.download = platform::WebRequest::Download::Audio;
-    auto fetch = platform::Fetch(*_services.transport, request);
-    const platform::WebResponse response = co_await std::move(fetch);
-    LogResult(response);
-    if (callback) callback(response.Succeeded() ? response.filePath : QString());
+    return music::DownloadTrack(
+        *_services.transport, QUrl(url),
+        [this](const platform::WebResponse& response) { LogResult(response); }, std::move(callback));
 }
 
 engine::Routine<> SpotifyManager::LoadImage(QString url, MusicManager::ImageCallback callback) {
-    platform::WebRequest request;
-    request.url = QUrl(url);
-    request.download = platform::WebRequest::Download::Image;
-    auto fetch = platform::Fetch(*_services.transport, request);
-    const platform::WebResponse response = co_await std::move(fetch);
-    LogResult(response);
-    if (callback)
-        callback(response.Succeeded() ? engine::ui::Sprite::FromImage(response.image) : engine::ui::Sprite());
+    return music::DownloadImage(
+        *_services.transport, QUrl(url),
+        [this](const platform::WebResponse& response) { LogResult(response); }, std::move(callback));
 }
 
 engine::Routine<> SpotifyManager::GetPlaylist(QString, PlaylistCallback, QString, bool) {
