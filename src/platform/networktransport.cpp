@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace platform {
 
@@ -87,6 +89,7 @@ public:
     }
 
     void Start(const std::shared_ptr<Exchange>& self) {
+        _self = self;
         QNetworkRequest request(_request.url);
         for (const auto& [name, value] : _request.headers) request.setRawHeader(name, value);
         QNetworkAccessManager& network = _owner->Network();
@@ -170,8 +173,44 @@ private:
                                   : RequestResult::ProtocolError;
             response.error =
                 WithoutSecrets(WithoutSecrets(_reply->errorString(), _request.url), _reply->url());
+        } else if (_request.download == WebRequest::Download::Image) {
+            DecodeImageApart(std::move(response));
+            return;
         } else {
             Decode(response);
+        }
+        Deliver(std::move(response));
+    }
+
+    // Pictures are decoded on a worker thread: a list's worth arriving together must not stall a frame.
+    // Cancelling meanwhile drops the result.
+    void DecodeImageApart(WebResponse response) {
+        if (_timer) _timer->stop();
+        const QByteArray body = response.body;
+        auto* watcher = new QFutureWatcher<QImage>();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                         [weak = _self, watcher, response = std::move(response)]() mutable {
+                             watcher->deleteLater();
+                             engine::Guard(PLACE, nullptr, [&] {
+                                 if (const auto exchange = weak.lock())
+                                     exchange->Decoded(std::move(response), watcher->result());
+                             });
+                         });
+        watcher->setFuture(QtConcurrent::run([body] {
+            QImage image;
+            image.loadFromData(body);
+            return image;
+        }));
+    }
+
+    void Decoded(WebResponse response, QImage image) {
+        if (_over) return;
+        if (image.isNull()) {
+            response.result = RequestResult::DataProcessingError;
+            response.error = QStringLiteral("the answer is not an image that can be read");
+        } else {
+            response.result = RequestResult::Success;
+            response.image = std::move(image);
         }
         Deliver(std::move(response));
     }
@@ -265,6 +304,7 @@ private:
     }
 
     NetworkTransport* _owner;
+    std::weak_ptr<Exchange> _self;
     WebRequest _request;
     std::function<void(WebResponse)> _done;
     QPointer<QNetworkReply> _reply;
