@@ -155,28 +155,14 @@ FocusScope {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
-                Rectangle {
+                Artwork {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(parent.width * 0.6, 220); height: width
                     radius: 12
                     color: Theme.surface
-                    clip: true
-                    Text {
-                        anchors.centerIn: parent
-                        visible: artwork.status !== Image.Ready
-                        text: "\u266B"
-                        color: Theme.textDim
-                        font.pixelSize: 64
-                    }
-                    Image {
-                        id: artwork
-                        anchors.fill: parent
-                        source: root.results.image.source
-                        fillMode: Image.PreserveAspectCrop
-                        // The sprite is held in C++ already.
-                        cache: false
-                        Accessible.name: qsTr("Artwork")
-                    }
+                    source: root.results.image.source
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: qsTr("Artwork")
                 }
                 Text {
                     width: parent.width
@@ -229,39 +215,11 @@ FocusScope {
                         focusPolicy: Qt.NoFocus
                         onClicked: root.results.openButton.click()
                     }
-                    RoundButton {
-                        id: heart
+                    FavouriteHeart {
                         width: 44; height: 44
-                        flat: true
-                        focusPolicy: Qt.NoFocus
-                        readonly property var favourite: root.results.favouriteButton
+                        favourite: root.results.favouriteButton
+                        toggle: root.results.favouriteToggle
                         Accessible.name: qsTr("Favourite playlist")
-                        Accessible.checkable: true
-                        Accessible.checked: favourite.image.scale.x > 0.5
-                        background: Rectangle { radius: 22; color: Theme.surface }
-                        contentItem: Item {
-                            ElementItem {
-                                element: heart.favourite.outline
-                                anchors.fill: parent
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: "\u2661"
-                                    color: Theme.text
-                                    font.pixelSize: 24
-                                }
-                            }
-                            ElementItem {
-                                element: heart.favourite.image
-                                anchors.fill: parent
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: "\u2665"
-                                    color: Theme.accent
-                                    font.pixelSize: 24
-                                }
-                            }
-                        }
-                        onClicked: root.results.favouriteToggle.click()
                     }
                     PillButton {
                         text: qsTr("Share")

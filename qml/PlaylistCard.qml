@@ -49,33 +49,13 @@ ElementItem {
     Behavior on scale { NumberAnimation { duration: 90 } }
 
     // The artwork, or the placeholder until it comes.
-    Rectangle {
+    Artwork {
         id: art
         x: 12
         y: root.tile ? 12 : (root.height - height) / 2
         width: root.artSize
         height: root.artSize
-        radius: 10
-        color: Qt.rgba(0, 0, 0, 0.25)
-        clip: true
-        Text {
-            anchors.centerIn: parent
-            visible: artwork.status !== Image.Ready
-            text: "\u266B"
-            color: Qt.rgba(1, 1, 1, 0.5)
-            font.pixelSize: parent.width * 0.4
-        }
-        Image {
-            id: artwork
-            anchors.fill: parent
-            source: root.card.playlistImage.source
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            // The sprite is held in C++ already.
-            cache: false
-            opacity: status === Image.Ready ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 250 } }
-        }
+        source: root.card.playlistImage.source
         // Today's game is done.
         ElementItem {
             element: root.card.completedOverlay
@@ -143,30 +123,16 @@ ElementItem {
     }
 
     // The heart.
-    RoundButton {
+    FavouriteHeart {
         id: heart
         x: root.width - width - 8
         y: root.tile ? root.height - height - 8 : 8
         width: 40; height: 40
-        flat: true
-        focusPolicy: Qt.NoFocus
-        readonly property var favourite: root.card.favouriteButton
+        favourite: root.card.favouriteButton
+        toggle: root.card.favouriteToggle
+        ink: root.ink
+        fill: Qt.rgba(0, 0, 0, heart.down ? 0.3 : 0.15)
+        glyphSize: 22
         Accessible.name: qsTr("Favourite %1").arg(root.card.playlistTitleText.text)
-        Accessible.checkable: true
-        Accessible.checked: favourite.image.scale.x > 0.5
-        background: Rectangle { radius: 20; color: Qt.rgba(0, 0, 0, heart.down ? 0.3 : 0.15) }
-        contentItem: Item {
-            ElementItem {
-                element: heart.favourite.outline
-                anchors.fill: parent
-                Text { anchors.centerIn: parent; text: "\u2661"; color: root.ink; font.pixelSize: 22 }
-            }
-            ElementItem {
-                element: heart.favourite.image
-                anchors.fill: parent
-                Text { anchors.centerIn: parent; text: "\u2665"; color: Theme.accent; font.pixelSize: 22 }
-            }
-        }
-        onClicked: root.card.favouriteToggle.click()
     }
 }

@@ -13,6 +13,8 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace app {
 
 // The typed root of the "Core" screen: the views its QML draws, as constant properties. The shell's logic
@@ -90,6 +92,8 @@ public:
     game::PlayArea* playArea = nullptr;
     game::Results* results = nullptr;
     game::SongStreamer* streamer = nullptr;
+    // The feedback colours the rows, pips and controller share.
+    std::unique_ptr<game::GuessColourDefinition> colours;
 };
 
 }  // namespace app

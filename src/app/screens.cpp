@@ -8,6 +8,8 @@
 #include "shell/modalwindow.h"
 
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 using engine::Element;
 using engine::ui::Button;
@@ -23,10 +25,25 @@ QUrl Qml(const char* file) {
     return QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/") + QString::fromLatin1(file));
 }
 
-Element* Hidden(const QString& name, Element* parent) {
-    Element* element = Element::Create(name, parent);
-    element->SetActive(false);
+Element* Child(const char* name, Element* parent, bool active = true) {
+    Element* element = Element::Create(QString::fromLatin1(name), parent);
+    element->SetActive(active);
     return element;
+}
+
+template <typename T>
+T* With(const char* name, Element* parent, bool active = true) {
+    return Child(name, parent, active)->AddComponent<T>();
+}
+
+// The favourite heart: a button over an outline and a filled heart that starts folded away.
+std::pair<Button*, colour::FavouriteButton*> MakeHeart(Element* parent) {
+    Element* heart = Child("Favourite", parent);
+    auto* toggle = heart->AddComponent<Button>();
+    Element* outline = Child("Outline", heart);
+    Element* filled = Child("Filled", heart);
+    filled->SetScale(QVector3D(0, 1, 1));
+    return {toggle, heart->AddComponent<colour::FavouriteButton>(outline, filled)};
 }
 
 engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services) {
@@ -34,20 +51,20 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
     auto* view = canvas->AddComponent<CoreScreen>();
 
     view->loadScreen = Element::Create(QStringLiteral("LoadScreen"), canvas);
-    view->loadingBar = Hidden(QStringLiteral("LoadingBar"), view->loadScreen);
+    view->loadingBar = Child("LoadingBar", view->loadScreen, false);
     view->loadingBarImage =
         Element::Create(QStringLiteral("Fill"), view->loadingBar)->AddComponent<engine::ui::Image>();
     view->loadingText = Element::Create(QStringLiteral("Text"), view->loadingBar)->AddComponent<Label>();
-    view->dimmer = Hidden(QStringLiteral("Dimmer"), canvas);
-    view->statsWindow = Hidden(QStringLiteral("StatsWindow"), canvas);
-    view->streakWindow = Hidden(QStringLiteral("StreakWindow"), canvas);
-    view->creditsWindow = Hidden(QStringLiteral("CreditsWindow"), canvas);
-    view->howToPlayWindow = Hidden(QStringLiteral("HowToPlayWindow"), canvas);
+    view->dimmer = Child("Dimmer", canvas, false);
+    view->statsWindow = Child("StatsWindow", canvas, false);
+    view->streakWindow = Child("StreakWindow", canvas, false);
+    view->creditsWindow = Child("CreditsWindow", canvas, false);
+    view->howToPlayWindow = Child("HowToPlayWindow", canvas, false);
     view->howToPlayClose =
         Element::Create(QStringLiteral("Close"), view->howToPlayWindow)->AddComponent<Button>();
-    view->reviewWindow = Hidden(QStringLiteral("ReviewWindow"), canvas);
+    view->reviewWindow = Child("ReviewWindow", canvas, false);
 
-    Element* dialog = Hidden(QStringLiteral("ModalWindow"), canvas);
+    Element* dialog = Child("ModalWindow", canvas, false);
     shell::ModalWindow::Layout window;
     window.titleText = Element::Create(QStringLiteral("Title"), dialog)->AddComponent<Label>();
     window.bodyText = Element::Create(QStringLiteral("Body"), dialog)->AddComponent<Label>();
@@ -108,17 +125,6 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
     return view;
 }
 
-Element* Child(const char* name, Element* parent, bool active = true) {
-    Element* element = Element::Create(QString::fromLatin1(name), parent);
-    element->SetActive(active);
-    return element;
-}
-
-template <typename T>
-T* With(const char* name, Element* parent, bool active = true) {
-    return Child(name, parent, active)->AddComponent<T>();
-}
-
 // One playlist card: artwork over its palette colours, title, count, description, heart, completed overlay.
 menu::Playlist* MakeCard(Element* holder, shell::GameManager* manager, menu::PaletteQueue* palettes) {
     Element* element = Child("Playlist", holder);
@@ -133,12 +139,7 @@ menu::Playlist* MakeCard(Element* holder, shell::GameManager* manager, menu::Pal
     card.playlistTitleText = With<Label>("Title", element);
     card.songCountText = With<Label>("SongCount", element);
     card.descriptionText = With<Label>("Description", element);
-    Element* heart = Child("Favourite", element);
-    card.favouriteToggle = heart->AddComponent<Button>();
-    Element* outline = Child("Outline", heart);
-    Element* filled = Child("Filled", heart);
-    filled->SetScale(QVector3D(0, 1, 1));
-    card.favouriteButton = heart->AddComponent<colour::FavouriteButton>(outline, filled);
+    std::tie(card.favouriteToggle, card.favouriteButton) = MakeHeart(element);
     card.completedOverlay = Child("Completed", element, false);
     return element->AddComponent<menu::Playlist>(card, manager, palettes);
 }
@@ -177,10 +178,10 @@ engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services)
     const game::GameConfig& config = services.game;
     Element* canvas = Element::CreateRoot(QStringLiteral("GameCanvas"), &scene);
     auto* view = canvas->AddComponent<GameScreen>();
-    // The colour set lives as long as the screen: the rows and pips colour themselves from it.
-    auto* colours = new game::GuessColourDefinition(config.skippedColour, config.wrongColour,
-                                                    config.partialColour, config.correctColour);
-    QObject::connect(view, &QObject::destroyed, [colours] { delete colours; });
+    // The screen's root keeps the colour set: the rows and pips colour themselves from it.
+    view->colours = std::make_unique<game::GuessColourDefinition>(config.skippedColour, config.wrongColour,
+                                                                  config.partialColour, config.correctColour);
+    const game::GuessColourDefinition* colours = view->colours.get();
 
     game::GameController::Layout layout;
     layout.titleText = With<Label>("Title", canvas);
@@ -239,12 +240,7 @@ engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services)
     results.songText = With<Label>("Song", panel);
     results.artistText = With<Label>("Artist", panel);
     results.image = With<engine::ui::Image>("Artwork", panel);
-    Element* heart = Child("Favourite", panel);
-    results.favouriteToggle = heart->AddComponent<Button>();
-    Element* outline = Child("Outline", heart);
-    Element* filled = Child("Filled", heart);
-    filled->SetScale(QVector3D(0, 1, 1));
-    results.favouriteButton = heart->AddComponent<colour::FavouriteButton>(outline, filled);
+    std::tie(results.favouriteToggle, results.favouriteButton) = MakeHeart(panel);
     results.resultsText = With<Label>("Headline", panel);
     results.feedbackText = With<Label>("Feedback", panel);
     Element* pips = Child("Pips", panel);

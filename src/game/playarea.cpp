@@ -54,15 +54,10 @@ void PlayArea::Start() {
 }
 
 void PlayArea::Follow(bool playing) {
-    if (playing && !_following) StartRoutine(Following());
+    if (playing && !_following.IsRunning()) _following = StartRoutine(Following());
 }
 
 engine::Routine<> PlayArea::Following() {
-    _following = true;
-    struct Done {
-        bool* following;
-        ~Done() { *following = false; }
-    } done{&_following};
     Refresh();
     while (_controller->GetAudioStatus().IsPlaying) {
         co_await engine::NextFrame();

@@ -73,7 +73,7 @@ private:
     QList<double> _dividerTimes;
     GameController* _controller;
     const AudioStatus* _audioStatus = nullptr;
-    bool _following = false;
+    engine::RoutineHandle _following;
     engine::Subscription _clicked;
 };
 

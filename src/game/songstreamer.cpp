@@ -160,7 +160,7 @@ void SongStreamer::Abandon(const QString& title, const QString& body) {
 void SongStreamer::SetPlaying(bool playing) {
     if (_audioStatus.IsPlaying == playing) return;
     _audioStatus.IsPlaying = playing;
-    if (playing && !_watching) StartRoutine(WatchSnippet());
+    if (playing && !_watching.IsRunning()) _watching = StartRoutine(WatchSnippet());
     OnPlayingChanged.Raise(playing);
 }
 
@@ -209,11 +209,6 @@ void SongStreamer::PlayAgain() {
 }
 
 engine::Routine<> SongStreamer::WatchSnippet() {
-    _watching = true;
-    struct Done {
-        bool* watching;
-        ~Done() { *watching = false; }
-    } done{&_watching};
     while (_audioStatus.IsPlaying) {
         co_await engine::NextFrame();
         CheckSnippetLimit();

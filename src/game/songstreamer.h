@@ -86,7 +86,7 @@ private:
     // Set while the start-up load or the audio preparation runs: playing is refused.
     bool _requestInProgress = false;
     bool _songLoaded = false;
-    bool _watching = false;
+    engine::RoutineHandle _watching;
     engine::ui::Sprite _albumSprite;
     double _currentDuration = INITIAL_DURATION;
 };

@@ -13,16 +13,10 @@ namespace menu {
 
 void PaletteQueue::Add(std::function<void()> job) {
     _jobs.push_back(std::move(job));
-    if (!_running) StartRoutine(Drain());
+    if (!_drain.IsRunning()) _drain = StartRoutine(Drain());
 }
 
 engine::Routine<> PaletteQueue::Drain() {
-    _running = true;
-    // However the routine ends, a later Add starts it again.
-    struct Done {
-        bool* running;
-        ~Done() { *running = false; }
-    } done{&_running};
     while (!_jobs.empty()) {
         std::function<void()> job = std::move(_jobs.front());
         _jobs.pop_front();

@@ -31,13 +31,12 @@ class PaletteQueue : public engine::Behaviour {
 
 public:
     void Add(std::function<void()> job);
-    bool IsIdle() const { return _jobs.empty() && !_running; }
 
 private:
     engine::Routine<> Drain();
 
     std::deque<std::function<void()>> _jobs;
-    bool _running = false;
+    engine::RoutineHandle _drain;
 };
 
 // One playlist in a list, grid or featured slot: artwork (fetched once the card has been on screen), colours

@@ -221,9 +221,7 @@ private:
             case WebRequest::Download::Text:
                 break;
             case WebRequest::Download::Image:
-                if (!response.image.loadFromData(response.body)) {
-                    failure = QStringLiteral("the answer is not an image that can be read");
-                }
+                // Decoded apart (DecodeImageApart).
                 break;
             case WebRequest::Download::Audio: {
                 const QString extension = AudioExtension(response.body);
@@ -247,7 +245,6 @@ private:
         } else {
             response.result = RequestResult::DataProcessingError;
             response.error = failure;
-            response.image = QImage();
         }
     }
 

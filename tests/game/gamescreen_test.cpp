@@ -179,7 +179,7 @@ TEST_F(GameScreenTest, MissesAreRestored_AndARestartIsCountedAgain) {
     EXPECT_EQ(stores.player.Get().GamesFinished, 2);
 }
 
-TEST_F(GameScreenTest, Judging) {
+TEST(GameController, Judging) {
     struct Case {
         QStringList answer;
         QString selectionName;

@@ -161,11 +161,6 @@ void Slider::SetMaxValue(double value) {
     SetValue(_value);
 }
 
-double Slider::normalizedValue() const {
-    const double range = _maxValue - _minValue;
-    return range > 0 ? (_value - _minValue) / range : 0.0;
-}
-
 void ScrollRect::SetPosition(double position) {
     position = std::clamp(position, 0.0, 1.0);
     if (_position == position) return;

@@ -193,8 +193,6 @@ public:
     void SetMinValue(double value);
     double GetMaxValue() const { return _maxValue; }
     void SetMaxValue(double value);
-    // Where the value stands in the range, 0 to 1.
-    Q_INVOKABLE double normalizedValue() const;
 
 signals:
     void valueChanged();

@@ -88,10 +88,11 @@ engine::Routine<> AppleMusicManager::GetPlaylist(QString id, PlaylistCallback ca
     LogResult(response);
     if (read && !answer.data.isEmpty()) {
         const PlaylistData& first = answer.data.first();
-        engine::Log::Info(QStringLiteral("Playlist: %1 loaded with %2 tracks")
-                              .arg(first.attributes.name)
-                              .arg(first.relationships.tracks.data.size()),
-                          lcMusic());
+        // One arg() call: a name holding "%2" must not take the count's place.
+        engine::Log::Info(
+            QStringLiteral("Playlist: %1 loaded with %2 tracks")
+                .arg(first.attributes.name, QString::number(first.relationships.tracks.data.size())),
+            lcMusic());
         playlist = ConvertPlaylist(first, id, Source::Playlist);
     }
     if (callback) callback(id, playlist);

@@ -1,0 +1,30 @@
+// Last, so that Image is Qt's and not the model's type of the same name.
+import QtQuick
+
+// A picture in a rounded frame, a note as its placeholder until it is there. Children draw over it.
+Rectangle {
+    id: frame
+    property alias source: picture.source
+    readonly property bool ready: picture.status === Image.Ready
+
+    radius: 10
+    color: Qt.rgba(0, 0, 0, 0.25)
+    clip: true
+    Text {
+        anchors.centerIn: parent
+        visible: !frame.ready
+        text: "\u266B"
+        color: Qt.rgba(1, 1, 1, 0.5)
+        font.pixelSize: frame.width * 0.4
+    }
+    Image {
+        id: picture
+        anchors.fill: parent
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        // The sprite is held in C++ already.
+        cache: false
+        opacity: status === Image.Ready ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 250 } }
+    }
+}
