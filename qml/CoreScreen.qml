@@ -1,6 +1,7 @@
 import QtQuick
 import Tunefox.App
 import Tunefox.Engine
+import Tunefox.Shell
 
 // The core screen, drawn above the others: the load screen, the dimmer, the shell's windows and the dialog.
 Item {
@@ -10,8 +11,14 @@ Item {
 
     // The load screen covers everything until a screen has loaded.
     ElementItem {
-        element: root.screen.loadScreen
+        id: loadScreen
+        element: root.screen.loadScreen.element
         anchors.fill: parent
+        // Keys go nowhere while it covers the screens beneath.
+        focus: visible
+        Keys.onPressed: event => event.accepted = true
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: qsTr("Loading")
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
@@ -44,7 +51,7 @@ Item {
                         width: 10; height: 10; radius: 5
                         color: Theme.textDim
                         SequentialAnimation on opacity {
-                            running: root.screen.loadScreen.activeInHierarchy
+                            running: root.screen.loadScreen.element.activeInHierarchy
                             loops: Animation.Infinite
                             PauseAnimation { duration: index * 200 }
                             NumberAnimation { from: 0.3; to: 1; duration: 300 }
@@ -55,7 +62,7 @@ Item {
                 }
             }
             ElementItem {
-                element: root.screen.loadingBar
+                element: root.screen.loadScreen.bar
                 width: parent.width
                 height: 40
                 Rectangle {
@@ -65,7 +72,7 @@ Item {
                     radius: 4
                     color: Theme.surface
                     Rectangle {
-                        width: track.width * root.screen.loadingBarImage.fillAmount
+                        width: track.width * root.screen.loadScreen.barFill.fillAmount
                         height: parent.height
                         radius: parent.radius
                         color: Theme.accent
@@ -75,7 +82,7 @@ Item {
                     anchors.top: track.bottom
                     anchors.topMargin: 8
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: root.screen.loadingText.text
+                    text: root.screen.loadScreen.barText.text
                     color: Theme.textDim
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
@@ -95,76 +102,13 @@ Item {
         MouseArea { anchors.fill: parent }
     }
 
-    ElementItem {
-        element: root.screen.howToPlayWindow
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 380)
-        height: howTo.implicitHeight + 48
-        Accessible.role: Accessible.Dialog
-        Accessible.name: qsTr("How to play")
-        Rectangle {
-            anchors.fill: parent
-            radius: Theme.radius
-            color: Theme.surface
+    // The shell's windows, each in its frame with its own contents.
+    Repeater {
+        model: root.screen.windows
+        delegate: WindowFrame {
+            required property ShellWindow object
+            window: object
         }
-        Column {
-            id: howTo
-            anchors.fill: parent
-            anchors.margins: 24
-            spacing: 14
-            Text {
-                width: parent.width
-                text: qsTr("How to Play")
-                color: Theme.text
-                font.family: Theme.fontFamily
-                font.pixelSize: 22
-                font.bold: true
-                horizontalAlignment: Text.AlignHCenter
-            }
-            Repeater {
-                model: [
-                    qsTr("Every playlist has one track of the day, the same for everyone today."),
-                    qsTr("Listen to the first second, then type and pick the track from the playlist."),
-                    qsTr("A skip or a miss plays a longer part. You have six tries."),
-                    qsTr("Share your squares, keep your streak, and come back tomorrow.")
-                ]
-                Text {
-                    required property string modelData
-                    width: howTo.width
-                    text: modelData
-                    color: Theme.textDim
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 16
-                    wrapMode: Text.Wrap
-                }
-            }
-            PillButton {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("Let's play")
-                onClicked: root.screen.howToPlayClose.click()
-            }
-        }
-    }
-
-    WindowFrame {
-        element: root.screen.statsWindow
-        title: qsTr("Statistics")
-        closeButton: root.screen.statsClose
-    }
-    WindowFrame {
-        element: root.screen.streakWindow
-        title: qsTr("Streak")
-        closeButton: root.screen.streakClose
-    }
-    WindowFrame {
-        element: root.screen.creditsWindow
-        title: qsTr("Credits")
-        closeButton: root.screen.creditsClose
-    }
-    WindowFrame {
-        element: root.screen.reviewWindow
-        title: qsTr("Enjoying Tunefox?")
-        closeButton: root.screen.reviewClose
     }
 
     ModalDialog {

@@ -1,19 +1,20 @@
-import QtQuick
 import Tunefox.Engine
+import Tunefox.Shell
+import QtQml
+import QtQuick
 
-// One of the shell's windows: a panel over the dimmer with a title, what the window shows, and a close
-// button.
+// One of the shell's windows: a panel over the dimmer with its title, its contents (the window's own QML
+// file, given the window's root behaviour as `view`) and the button that closes it.
 ElementItem {
     id: frame
-    property string title
-    property Button closeButton: null
-    default property alias content: body.data
+    required property ShellWindow window
 
+    element: window.element
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 380)
-    height: column.implicitHeight + 48
+    height: Math.min(column.implicitHeight + 48, parent.height - 48)
     Accessible.role: Accessible.Dialog
-    Accessible.name: title
+    Accessible.name: window.title
 
     Rectangle {
         anchors.fill: parent
@@ -27,24 +28,28 @@ ElementItem {
         spacing: 16
         Text {
             width: parent.width
-            text: frame.title
+            text: frame.window.title
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: 22
             font.bold: true
+            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
-        Column {
-            id: body
+        Loader {
             width: parent.width
-            spacing: 12
+            active: frame.window.source.toString() !== ""
+            Component.onCompleted: {
+                if (active) setSource(frame.window.source, { view: frame.window.view });
+            }
         }
         PillButton {
             anchors.horizontalCenter: parent.horizontalCenter
-            secondary: true
-            text: qsTr("Close")
-            visible: frame.closeButton !== null
-            onClicked: frame.closeButton.click()
+            secondary: frame.window.source.toString() === ""
+            text: frame.window.closeCaption
+            onClicked: frame.window.closeButton.click()
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/element.h"
+#include "engine/objectlistmodel.h"
 #include "engine/ui/components.h"
 #include "game/gamecontroller.h"
 #include "game/playarea.h"
@@ -9,6 +10,8 @@
 #include "game/songsearch.h"
 #include "game/songstreamer.h"
 #include "menu/homelist.h"
+#include "shell/dialogs.h"
+#include "shell/loadscreen.h"
 #include "shell/modalwindow.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -17,46 +20,24 @@
 
 namespace app {
 
-// The typed root of the "Core" screen: the views its QML draws, as constant properties. The shell's logic
-// (the game manager) drives the same elements.
+// The typed root of the "Core" screen: the load screen, the dimmer, the shell's windows (a list, each
+// drawn in its frame by CoreScreen.qml with its own QML file inside) and the modal dialog.
 class CoreScreen : public engine::Behaviour {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the Core screen's builder")
-    Q_PROPERTY(engine::Element* loadScreen MEMBER loadScreen CONSTANT)
-    Q_PROPERTY(engine::Element* loadingBar MEMBER loadingBar CONSTANT)
-    Q_PROPERTY(engine::ui::Image* loadingBarImage MEMBER loadingBarImage CONSTANT)
-    Q_PROPERTY(engine::ui::Label* loadingText MEMBER loadingText CONSTANT)
+    Q_PROPERTY(shell::LoadScreen* loadScreen MEMBER loadScreen CONSTANT)
     Q_PROPERTY(engine::Element* dimmer MEMBER dimmer CONSTANT)
-    Q_PROPERTY(engine::Element* statsWindow MEMBER statsWindow CONSTANT)
-    Q_PROPERTY(engine::Element* streakWindow MEMBER streakWindow CONSTANT)
-    Q_PROPERTY(engine::Element* creditsWindow MEMBER creditsWindow CONSTANT)
-    Q_PROPERTY(engine::Element* howToPlayWindow MEMBER howToPlayWindow CONSTANT)
-    Q_PROPERTY(engine::ui::Button* howToPlayClose MEMBER howToPlayClose CONSTANT)
-    Q_PROPERTY(engine::Element* reviewWindow MEMBER reviewWindow CONSTANT)
-    Q_PROPERTY(engine::ui::Button* statsClose MEMBER statsClose CONSTANT)
-    Q_PROPERTY(engine::ui::Button* streakClose MEMBER streakClose CONSTANT)
-    Q_PROPERTY(engine::ui::Button* creditsClose MEMBER creditsClose CONSTANT)
-    Q_PROPERTY(engine::ui::Button* reviewClose MEMBER reviewClose CONSTANT)
+    Q_PROPERTY(engine::ObjectListModel* windows READ Windows CONSTANT)
     Q_PROPERTY(shell::ModalWindow* modalWindow MEMBER modalWindow CONSTANT)
 
 public:
-    engine::Element* loadScreen = nullptr;
-    engine::Element* loadingBar = nullptr;
-    engine::ui::Image* loadingBarImage = nullptr;
-    engine::ui::Label* loadingText = nullptr;
+    engine::ObjectListModel* Windows() { return &windows; }
+
+    shell::LoadScreen* loadScreen = nullptr;
     engine::Element* dimmer = nullptr;
-    engine::Element* statsWindow = nullptr;
-    engine::Element* streakWindow = nullptr;
-    engine::Element* creditsWindow = nullptr;
-    engine::Element* howToPlayWindow = nullptr;
-    engine::ui::Button* howToPlayClose = nullptr;
-    engine::Element* reviewWindow = nullptr;
-    // The windows' own contents come with their screens; for now each has its frame and a close button.
-    engine::ui::Button* statsClose = nullptr;
-    engine::ui::Button* streakClose = nullptr;
-    engine::ui::Button* creditsClose = nullptr;
-    engine::ui::Button* reviewClose = nullptr;
+    // Of shell::ShellWindow, in the order they are drawn.
+    engine::ObjectListModel windows;
     shell::ModalWindow* modalWindow = nullptr;
 };
 

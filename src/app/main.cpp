@@ -7,7 +7,7 @@
 #include "platform/deviceservices.h"
 #include "platform/networktransport.h"
 #include "platform/settings.h"
-#include "shell/gamemanager.h"
+#include "shell/screencontext.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -148,11 +148,6 @@ int main(int argc, char* argv[]) {
     if (deleted) return 0;
 
     QGuiApplication application(argc, argv);
-    engine::Runtime runtime;
-    engine::Guard("loading the saves", nullptr, [&] { stores.Load(); });
-    stores.playlists.SetWriteScheduler(
-        [&runtime](std::function<void()> write) { runtime.Loop().RunAtEndOfFrame(std::move(write)); });
-
     platform::NetworkTransport transport(
         {.timeoutMs = settings.RequestTimeLimitMs(), .maxBodyBytes = settings.MaxResponseBodyBytes()});
     const std::unique_ptr<platform::SocialShare> share = platform::CreateSocialShare();
@@ -160,23 +155,22 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<platform::Reachability> reachability = platform::CreateReachability();
     const std::unique_ptr<platform::Probe> probe = platform::CreateProbe(
         settings.ProbeHost(), static_cast<quint16>(settings.ProbePort()), settings.ProbeTimeLimitMs());
+    // Before the runtime, so that it outlives every screen and whatever calls back late.
+    shell::ScreenContext context(
+        stores.All(), &stores.analytics,
+        {share.get(), urls.get(), reachability.get(), probe.get(),
+         [] { return platform::CreateReviewClient(); }},
+        [] { return platform::CreateAudioPlayer(); }, settings);
+    engine::Runtime runtime;
+    engine::Guard("loading the saves", nullptr, [&] { stores.Load(); });
+    stores.playlists.SetWriteScheduler(
+        [&runtime](std::function<void()> write) { runtime.Loop().RunAtEndOfFrame(std::move(write)); });
+
     app::CoreServices services;
-    services.shell.share = share.get();
-    services.shell.urls = urls.get();
-    services.shell.reachability = reachability.get();
-    services.shell.probe = probe.get();
-    services.shell.createReviewClient = [] { return platform::CreateReviewClient(); };
-    services.shell.records = &stores.records;
-    services.shell.dailyProgress = &stores.dailyProgress;
-    services.shell.favourites = &stores.favourites;
-    services.shell.player = &stores.player;
-    services.shell.playlists = &stores.playlists;
-    services.shell.storePage = settings.StorePageUrl();
-    services.shell.privacyPolicy = settings.PrivacyPolicyUrl();
+    services.context = &context;
     services.transport = &transport;
     services.catalogue = {settings.CatalogueBaseUrl(), settings.CatalogueDeveloperToken(),
                           settings.CatalogueMaxIdsPerRequest(), settings.CatalogueMaxSearchLimit()};
-    services.createAudioPlayer = [] { return platform::CreateAudioPlayer(); };
     services.game = game::GameConfig::Bundled();
     services.home = app::HomeConfig::Bundled();
     services.playlistListUrl = settings.PlaylistListUrl();
@@ -186,7 +180,7 @@ int main(int argc, char* argv[]) {
     app::AppShell shell(runtime);
     shell.Start(services, [&](app::CoreScreen&) {
         if (lock.IsHeld()) return;
-        shell::GameManager::Instance()->ShowModalWindow(
+        context.GetDialogs().ShowModalWindow(
             QStringLiteral("Already Running"),
             QStringLiteral(
                 "Tunefox is already open with the same saves. Close it before you start it again, so "

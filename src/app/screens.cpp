@@ -4,10 +4,10 @@
 #include "engine/element.h"
 #include "engine/ui/components.h"
 #include "saves/playersave.h"
+#include "shell/gamemanager.h"
 #include "shell/menumarkers.h"
 #include "shell/modalwindow.h"
 
-#include <stdexcept>
 #include <tuple>
 #include <utility>
 
@@ -47,86 +47,55 @@ std::pair<Button*, colour::FavouriteButton*> MakeHeart(Element* parent) {
 }
 
 engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services) {
+    shell::ScreenContext& context = *services.context;
     Element* canvas = Element::CreateRoot(QStringLiteral("CoreCanvas"), &scene);
     auto* view = canvas->AddComponent<CoreScreen>();
 
-    view->loadScreen = Element::Create(QStringLiteral("LoadScreen"), canvas);
-    view->loadingBar = Child("LoadingBar", view->loadScreen, false);
-    view->loadingBarImage =
-        Element::Create(QStringLiteral("Fill"), view->loadingBar)->AddComponent<engine::ui::Image>();
-    view->loadingText = Element::Create(QStringLiteral("Text"), view->loadingBar)->AddComponent<Label>();
+    Element* loadScreen = Element::Create(QStringLiteral("LoadScreen"), canvas);
+    Element* loadingBar = Child("LoadingBar", loadScreen, false);
+    view->loadScreen = loadScreen->AddComponent<shell::LoadScreen>(
+        loadingBar, With<engine::ui::Image>("Fill", loadingBar), With<Label>("Text", loadingBar));
     view->dimmer = Child("Dimmer", canvas, false);
-    view->statsWindow = Child("StatsWindow", canvas, false);
-    view->streakWindow = Child("StreakWindow", canvas, false);
-    view->creditsWindow = Child("CreditsWindow", canvas, false);
-    view->howToPlayWindow = Child("HowToPlayWindow", canvas, false);
-    view->howToPlayClose =
-        Element::Create(QStringLiteral("Close"), view->howToPlayWindow)->AddComponent<Button>();
-    view->reviewWindow = Child("ReviewWindow", canvas, false);
+
+    Element* windows = Child("Windows", canvas);
+    for (const WindowRegistration& registration : ShellWindows()) {
+        Element* element = Child(qPrintable(registration.info.name), windows, false);
+        auto* frame =
+            element->AddComponent<shell::ShellWindow>(registration.info, With<Button>("Close", element));
+        if (registration.build) frame->SetView(registration.build(*element, *frame, services));
+        view->windows.Append(frame);
+    }
 
     Element* dialog = Child("ModalWindow", canvas, false);
     shell::ModalWindow::Layout window;
-    window.titleText = Element::Create(QStringLiteral("Title"), dialog)->AddComponent<Label>();
-    window.bodyText = Element::Create(QStringLiteral("Body"), dialog)->AddComponent<Label>();
-    window.confirmButton = Element::Create(QStringLiteral("ConfirmButton"), dialog)->AddComponent<Button>();
-    window.confirmButtonText =
-        Element::Create(QStringLiteral("Text"), window.confirmButton->GetElement())->AddComponent<Label>();
-    window.closeButton = Element::Create(QStringLiteral("CloseButton"), dialog)->AddComponent<Button>();
+    window.titleText = With<Label>("Title", dialog);
+    window.bodyText = With<Label>("Body", dialog);
+    window.confirmButton = With<Button>("ConfirmButton", dialog);
+    window.confirmButtonText = With<Label>("Text", window.confirmButton->GetElement());
+    window.closeButton = With<Button>("CloseButton", dialog);
     view->modalWindow = dialog->AddComponent<shell::ModalWindow>(window);
 
-    shell::GameManager::Services shellServices = services.shell;
-    const ShowModalWindow showModalWindow = [](const QString& title, const QString& body,
-                                               std::function<void()> action, bool closeButton,
-                                               const QString& confirm, int priority) {
-        if (auto* manager = shell::GameManager::Instance()) {
-            manager->ShowModalWindow(title, body, std::move(action), closeButton, confirm, priority);
-        }
-    };
     auto* music =
         Element::Create(QStringLiteral("MusicManager"), canvas)
             ->AddComponent<AppleMusic::AppleMusicManager>(
-                MusicManager::Services{services.shell.playlists, services.transport, showModalWindow},
+                MusicManager::Services{&context.Playlists(), services.transport, context.DialogShower()},
                 services.catalogue);
     Element::Create(QStringLiteral("SpotifyManager"), canvas)
         ->AddComponent<Spotify::SpotifyManager>(
-            Spotify::SpotifyManager::Services{services.transport, showModalWindow, {}},
+            Spotify::SpotifyManager::Services{services.transport, context.DialogShower(), {}},
             services.secondService);
-    shellServices.musicManager = music;
 
-    shell::GameManager::Layout layout;
-    layout.loadScreen = view->loadScreen;
-    layout.loadingBar = view->loadingBar;
-    layout.loadingBarImage = view->loadingBarImage;
-    layout.loadingText = view->loadingText;
-    layout.dimmer = view->dimmer;
-    layout.statsWindow = view->statsWindow;
-    layout.streakWindow = view->streakWindow;
-    layout.creditsWindow = view->creditsWindow;
-    layout.howToPlayWindow = view->howToPlayWindow;
-    layout.reviewWindow = view->reviewWindow;
-    layout.modalWindow = view->modalWindow;
-    auto* manager = canvas->AddComponent<shell::GameManager>(layout, shellServices);
-
-    auto closer = [manager](engine::Element* shellWindow, void (shell::GameManager::*show)(bool)) {
-        auto* button = Element::Create(QStringLiteral("Close"), shellWindow)->AddComponent<Button>();
-        button->OnClicked.Subscribe(manager, [manager, show] { (manager->*show)(false); });
-        return button;
-    };
-    view->statsClose = closer(view->statsWindow, &shell::GameManager::ShowStats);
-    view->streakClose = closer(view->streakWindow, &shell::GameManager::ShowStreak);
-    view->creditsClose = closer(view->creditsWindow, &shell::GameManager::ShowCreditsWindow);
-    view->reviewClose = closer(view->reviewWindow, &shell::GameManager::ShowReviewWindow);
-
-    Saves::PlayerSave* player = services.shell.player;
-    view->howToPlayClose->OnClicked.Subscribe(manager, [manager, player] {
-        if (!player->Get().SeenHowToPlay) player->UpdateSeenHowToPlay();
-        manager->ShowHowToPlayWindow(false);
-    });
+    context.SetMusicManager(music);
+    context.GetDialogs().Bind(view->dimmer, view->modalWindow);
+    for (QObject* frame : view->windows.Objects())
+        context.GetDialogs().AddWindow(qobject_cast<shell::ShellWindow*>(frame));
+    context.GetNavigator().Bind(canvas->AddComponent<shell::NavigatorHost>(), view->loadScreen);
+    canvas->AddComponent<shell::GameManager>(context);
     return view;
 }
 
 // One playlist card: artwork over its palette colours, title, count, description, heart, completed overlay.
-menu::Playlist* MakeCard(Element* holder, shell::GameManager* manager, menu::PaletteQueue* palettes) {
+menu::Playlist* MakeCard(Element* holder, shell::ScreenContext& context, menu::PaletteQueue* palettes) {
     Element* element = Child("Playlist", holder);
     menu::Playlist::Layout card;
     card.mainButton = element->AddComponent<Button>();
@@ -141,20 +110,19 @@ menu::Playlist* MakeCard(Element* holder, shell::GameManager* manager, menu::Pal
     card.descriptionText = With<Label>("Description", element);
     std::tie(card.favouriteToggle, card.favouriteButton) = MakeHeart(element);
     card.completedOverlay = Child("Completed", element, false);
-    return element->AddComponent<menu::Playlist>(card, manager, palettes);
+    return element->AddComponent<menu::Playlist>(card, context, palettes);
 }
 
 engine::Behaviour* BuildMenu(engine::Scene& scene, const CoreServices& services) {
-    shell::GameManager* manager = shell::GameManager::Instance();
-    if (!manager) throw std::runtime_error("The menu needs the shell");
+    shell::ScreenContext& context = *services.context;
     Element* canvas = Element::CreateRoot(QStringLiteral("MenuCanvas"), &scene);
-    canvas->AddComponent<shell::CanvasRegister>();
+    canvas->AddComponent<shell::CanvasRegister>(context);
     auto* view = canvas->AddComponent<MenuScreen>();
     auto* palettes = canvas->AddComponent<menu::PaletteQueue>();
 
     Element* featured = Child("Featured", canvas);
     view->featured = featured->AddComponent<menu::PlaylistFeatured>(
-        MakeCard(featured, manager, palettes), services.home.featuredPlaylistIds, manager);
+        MakeCard(featured, context, palettes), services.home.featuredPlaylistIds, context);
 
     menu::PlaylistLoader::Layout home;
     home.playlistHolder = Child("Playlists", canvas);
@@ -162,19 +130,18 @@ engine::Behaviour* BuildMenu(engine::Scene& scene, const CoreServices& services)
     home.leavingSoonInfoButton = With<Button>("Info", home.leavingSoonPlaylistHolder);
     // Ends the load screen each time the menu is shown once the list has loaded.
     home.loadedMarker = Child("Loaded", canvas, false);
-    home.loadedMarker->AddComponent<shell::LoadingComplete>();
-    home.makeCard = [manager, palettes](Element* holder) { return MakeCard(holder, manager, palettes); };
+    home.loadedMarker->AddComponent<shell::LoadingComplete>(context);
+    home.makeCard = [&context, palettes](Element* holder) { return MakeCard(holder, context, palettes); };
     view->home = canvas->AddComponent<menu::PlaylistLoader>(
         home,
         menu::PlaylistLoader::Config{services.home.useServerPlaylists, services.playlistListUrl,
                                      services.home.playlistIds, services.home.leavingSoonPlaylistIds},
-        manager, services.transport);
+        context, services.transport);
     return view;
 }
 
 engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services) {
-    shell::GameManager* manager = shell::GameManager::Instance();
-    if (!manager) throw std::runtime_error("The game screen needs the shell");
+    shell::ScreenContext& context = *services.context;
     const game::GameConfig& config = services.game;
     Element* canvas = Element::CreateRoot(QStringLiteral("GameCanvas"), &scene);
     auto* view = canvas->AddComponent<GameScreen>();
@@ -197,11 +164,11 @@ engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services)
     layout.skipButton = With<Button>("Skip", layout.inputHolder);
     layout.playAgainButton = With<Button>("PlayAgain", canvas, false);
     layout.durations = config.durations;
-    auto* controller = canvas->AddComponent<game::GameController>(layout, colours, manager);
+    auto* controller = canvas->AddComponent<game::GameController>(layout, colours, context);
     view->controller = controller;
 
     auto* streamer = canvas->AddComponent<game::SongStreamer>(
-        std::make_unique<game::AudioManager>(services.createAudioPlayer()), manager, controller);
+        std::make_unique<game::AudioManager>(context.CreateAudioPlayer()), context, controller);
     view->streamer = streamer;
 
     game::SongSearch::Layout search;
@@ -251,23 +218,43 @@ engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services)
     results.wonFeedback = config.wonFeedback;
     results.lostFeedback = config.lostFeedback;
     results.shareLink = config.shareLink;
-    view->results = panel->AddComponent<game::Results>(
-        results, game::Results::Services{manager, services.shell.urls, {}}, controller);
+    view->results =
+        panel->AddComponent<game::Results>(results, game::Results::Services{&context, {}}, controller);
     controller->SetViews({streamer, view->songSearch, view->results, view->playArea});
     return view;
 }
 
 }  // namespace
 
+std::vector<WindowRegistration> ShellWindows() {
+    using shell::ShellWindow;
+    const QString close = QStringLiteral("Close");
+    return {
+        {ShellWindow::Info{shell::windows::HOW_TO_PLAY, QStringLiteral("How to Play"),
+                           QStringLiteral("Let's play"), Qml("HowToPlayWindow.qml")},
+         [](Element&, ShellWindow& frame, const CoreServices& services) -> QObject* {
+             Saves::PlayerSave* player = &services.context->Player();
+             frame.CloseButton()->OnClicked.Subscribe(&frame, [player] {
+                 if (!player->Get().SeenHowToPlay) player->UpdateSeenHowToPlay();
+             });
+             return nullptr;
+         }},
+        {ShellWindow::Info{shell::windows::STATS, QStringLiteral("Statistics"), close, {}}, {}},
+        {ShellWindow::Info{shell::windows::STREAK, QStringLiteral("Streak"), close, {}}, {}},
+        {ShellWindow::Info{shell::windows::CREDITS, QStringLiteral("Credits"), close, {}}, {}},
+        {ShellWindow::Info{shell::windows::REVIEW, QStringLiteral("Enjoying Tunefox?"), close, {}}, {}},
+    };
+}
+
 void RegisterScreens(engine::SceneManager& scenes, CoreServices services) {
     scenes.Register(QString::fromLatin1(CORE_SCENE),
                     {[services](engine::Scene& scene) { return BuildCore(scene, services); },
                      Qml("CoreScreen.qml"), CORE_SORT_ORDER});
     scenes.Register(
-        shell::GameManager::MENU_SCENE,
+        shell::Navigator::MENU_SCENE,
         {[services](engine::Scene& scene) { return BuildMenu(scene, services); }, Qml("MenuScreen.qml"), 0});
     scenes.Register(
-        shell::GameManager::GAME_SCENE,
+        shell::Navigator::GAME_SCENE,
         {[services](engine::Scene& scene) { return BuildGame(scene, services); }, Qml("GameScreen.qml"), 10});
 }
 

@@ -7,22 +7,24 @@
 #include "music/spotify/spotifymanager.h"
 #include "platform/audioplayer.h"
 #include "platform/webrequest.h"
-#include "shell/gamemanager.h"
+#include "shell/dialogs.h"
+#include "shell/screencontext.h"
+
+#include <vector>
 
 namespace app {
 
 inline constexpr auto CORE_SCENE = "Core";
 
-// What the core screen's builder hands to the shell and the music service it makes.
+// What the screens' builders are given: the context every screen shares, and each screen's configuration.
 struct CoreServices {
-    // Everything but the music service, which the builder makes.
-    shell::GameManager::Services shell;
+    // Outlives the runtime; the core screen's builder sets its music service and binds its dialogs,
+    // windows and navigator.
+    shell::ScreenContext* context = nullptr;
     platform::WebTransport* transport = nullptr;
     AppleMusic::AppleMusicManager::Config catalogue;
     // The second service's client lives on the core screen too; nothing in the app asks it yet.
     Spotify::SpotifyManager::Config secondService;
-    // The game screen's player, made each time the screen is built.
-    std::function<std::unique_ptr<platform::AudioPlayer>()> createAudioPlayer;
     game::GameConfig game;
     HomeConfig home;
     // The remote curated list.
@@ -31,5 +33,15 @@ struct CoreServices {
 
 // Registers the builders of the app's screens.
 void RegisterScreens(engine::SceneManager& scenes, CoreServices services);
+
+// One of the shell's windows: how it is framed, and what builds its contents (may be empty) on the window's
+// element, returning the contents' root behaviour that its QML file draws (null for none).
+struct WindowRegistration {
+    shell::ShellWindow::Info info;
+    std::function<QObject*(engine::Element& window, shell::ShellWindow& frame, const CoreServices& services)>
+        build;
+};
+// The shell's windows, in the order they are drawn.
+std::vector<WindowRegistration> ShellWindows();
 
 }  // namespace app

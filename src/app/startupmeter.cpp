@@ -2,7 +2,7 @@
 
 #include "app/appshell.h"
 #include "engine/scene.h"
-#include "shell/gamemanager.h"
+#include "shell/navigator.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
@@ -124,11 +124,12 @@ void StartupMeter::Check() {
     if (!core || !core->loadScreen) return;
     if (!_watchingLoadScreen) {
         _watchingLoadScreen = true;
-        connect(core->loadScreen, &engine::Element::activeInHierarchyChanged, this, &StartupMeter::Check);
+        connect(core->loadScreen->GetElement(), &engine::Element::activeInHierarchyChanged, this,
+                &StartupMeter::Check);
     }
     // A screen is listed while it is built: only with its view is it loaded and drawn.
-    const engine::Scene* menu = _scenes.FindLoaded(shell::GameManager::MENU_SCENE);
-    if (core->loadScreen->IsActiveInHierarchy() || !menu || !menu->GetView()) return;
+    const engine::Scene* menu = _scenes.FindLoaded(shell::Navigator::MENU_SCENE);
+    if (core->loadScreen->GetElement()->IsActiveInHierarchy() || !menu || !menu->GetView()) return;
     _state->stage.store(LOADED);
     _window.update();
 }

@@ -11,15 +11,21 @@ DataFolderLock::DataFolderLock(const QString& dataFolder) : _lock(dataFolder + F
     _held = _lock.tryLock(0);
 }
 
-Stores::Stores(const QString& dataFolder, qint64 maxFileBytes, const QUrl& analytics)
+Stores::Stores(const QString& dataFolder, qint64 maxFileBytes, const QUrl& analyticsUrl)
     : records(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes)),
       dailyProgress(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes)),
-      player(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes), AnalyticsManager::SendEvent),
-      favourites(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes), AnalyticsManager::SendEvent),
+      player(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes), analytics.Sender()),
+      favourites(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes), analytics.Sender()),
       playlists(Saves::SaveHelper(dataFolder, nullptr, maxFileBytes)),
       _dataFolder(dataFolder),
-      _analytics(platform::CreateAnalyticsService(dataFolder, analytics)),
-      _analyticsConnection(AnalyticsManager::Connect(player, *_analytics)) {}
+      _analytics(platform::CreateAnalyticsService(dataFolder, analyticsUrl)) {
+    analytics.Connect(&player, _analytics.get());
+}
+
+Stores::~Stores() {
+    // The service goes before the sender that points to it.
+    analytics.Connect(nullptr, nullptr);
+}
 
 void Stores::Load() {
     Saves::SaveHelper(_dataFolder).RemoveStaleTemporaries();

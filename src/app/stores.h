@@ -7,6 +7,7 @@
 #include "saves/playersave.h"
 #include "saves/playlistssave.h"
 #include "saves/recordssave.h"
+#include "shell/screencontext.h"
 
 #include <QLockFile>
 #include <QString>
@@ -30,13 +31,14 @@ private:
     bool _held = false;
 };
 
-// The five save stores of one data folder, with the analytics service their events go to. Made once by
-// main(); the game manager reaches them from here.
+// The five save stores of one data folder, with the analytics sender and the service their events go to.
+// Made once by main(), which hands them to the screens' context.
 class Stores {
 public:
-    // `maxFileBytes`: the size above which a file is not read as a save; `analytics`: where usage events
+    // `maxFileBytes`: the size above which a file is not read as a save; `analyticsUrl`: where usage events
     // are posted (empty: kept in the data folder only).
-    Stores(const QString& dataFolder, qint64 maxFileBytes, const QUrl& analytics);
+    Stores(const QString& dataFolder, qint64 maxFileBytes, const QUrl& analyticsUrl);
+    ~Stores();
     Stores(const Stores&) = delete;
     Stores& operator=(const Stores&) = delete;
 
@@ -46,7 +48,13 @@ public:
     void Load();
 
     const QString& DataFolder() const { return _dataFolder; }
+    // The five, as the screens' context takes them.
+    shell::ScreenContext::Stores All() {
+        return {&records, &dailyProgress, &favourites, &player, &playlists};
+    }
 
+    // First: the stores send their events through it.
+    AnalyticsManager analytics;
     Saves::RecordsSave records;
     Saves::DailyProgressSave dailyProgress;
     Saves::PlayerSave player;
@@ -56,8 +64,6 @@ public:
 private:
     QString _dataFolder;
     std::unique_ptr<platform::AnalyticsService> _analytics;
-    // Last: it goes before the player and the service it points to.
-    AnalyticsManager::Connection _analyticsConnection;
 };
 
 }  // namespace app

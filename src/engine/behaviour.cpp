@@ -5,11 +5,16 @@
 #include "engine/frameloop.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "engine/scene.h"
 
 namespace engine {
 
 bool Component::IsVisible() const {
     return _element && _element->IsActiveInHierarchy();
+}
+
+bool Component::TakesInput() const {
+    return IsVisible() && _element->GetRuntime().Scenes().TakesInput(_element->GetScene());
 }
 
 Behaviour::Behaviour() = default;

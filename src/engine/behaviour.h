@@ -26,6 +26,8 @@ public:
     Element* GetElement() const { return _element; }
     // Its element is active in the hierarchy.
     bool IsVisible() const;
+    // Visible, and not on a screen that another covers for now (the load screen).
+    bool TakesInput() const;
 
 signals:
     void visibleChanged();

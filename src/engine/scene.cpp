@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include "engine/errorboundary.h"
+#include "engine/frameloop.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 
@@ -17,6 +18,10 @@ Scene::~Scene() {
     // Roots are QObject children; tear them down in order before QObject frees them.
     const QList<Element*> roots = _roots;
     for (Element* root : roots) delete root;
+}
+
+bool Scene::IsNew() const {
+    return _builtOnFrame == _runtime->Loop().FrameCount();
 }
 
 Element* Scene::FindRoot(const QString& name) const {
@@ -59,6 +64,7 @@ Routine<Scene*> SceneManager::Load(QString name) {
     auto* scene = new Scene(_runtime, name, this);
     scene->_source = screen.source;
     scene->_sortOrder = screen.sortOrder;
+    scene->_builtOnFrame = _runtime.Loop().FrameCount();
     // Listed while it is built, so that its own objects are found (singletons) from their hooks.
     _loaded.append(scene);
     Behaviour* view = nullptr;
@@ -96,6 +102,21 @@ void SceneManager::Remove(Scene* scene) {
     if (_active == scene) SetActive(_loaded.isEmpty() ? nullptr : _loaded.first());
     emit loadedChanged();
     delete scene;
+}
+
+void SceneManager::BlockInputBelow(int sortOrder) {
+    if (_inputFloor == sortOrder) return;
+    _inputFloor = sortOrder;
+    _inputFloorFrom = _runtime.Loop().FrameCount() + 1;
+}
+
+void SceneManager::UnblockInput() {
+    _inputFloor.reset();
+}
+
+bool SceneManager::TakesInput(const Scene* scene) const {
+    if (!_inputFloor || _runtime.Loop().FrameCount() < _inputFloorFrom) return true;
+    return scene && scene->GetSortOrder() >= *_inputFloor;
 }
 
 Scene* SceneManager::FindLoaded(const QString& name) const {

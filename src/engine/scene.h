@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace engine {
 
@@ -41,6 +42,8 @@ public:
     QObject* GetView() const { return _view; }
     QUrl GetSource() const { return _source; }
     int GetSortOrder() const { return _sortOrder; }
+    // True until the first frame after it was built, in which its behaviours start.
+    bool IsNew() const;
 
     // Components of type T on elements of this screen, in tree order.
     template <typename T>
@@ -70,6 +73,7 @@ private:
     QPointer<QObject> _view;
     QUrl _source;
     int _sortOrder = 0;
+    quint64 _builtOnFrame = 0;
 };
 
 // How a screen is made. `build` creates its elements and returns its root behaviour (the view QML binds
@@ -110,6 +114,14 @@ public:
     void SetActive(Scene* scene);
     ObjectListModel* Screens() { return &_model; }
 
+    // While a screen covers the others (the load screen), input to screens drawn below `sortOrder` is
+    // dropped. It takes hold from the next frame on: what the player pressed in this frame was aimed at
+    // what was drawn before the cover came.
+    void BlockInputBelow(int sortOrder);
+    void UnblockInput();
+    // Whether presses and submits may reach components on this screen now.
+    bool TakesInput(const Scene* scene) const;
+
     // Holds the objects that survive screen loads (singletons created on demand). Not in the loaded list.
     Scene* GetPersistent() const { return _persistent; }
 
@@ -137,6 +149,8 @@ private:
     ObjectListModel _model;
     Scene* _active = nullptr;
     Scene* _persistent = nullptr;
+    std::optional<int> _inputFloor;
+    quint64 _inputFloorFrom = 0;
 };
 
 }  // namespace engine

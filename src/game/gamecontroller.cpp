@@ -1,7 +1,6 @@
 #include "game/gamecontroller.h"
 
 #include "common/utilities.h"
-#include "engagement/analyticsmanager.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "game/playarea.h"
@@ -11,7 +10,7 @@
 #include "saves/dailyprogresssave.h"
 #include "saves/playersave.h"
 #include "saves/recordssave.h"
-#include "shell/gamemanager.h"
+#include "shell/screencontext.h"
 
 #include <array>
 
@@ -43,7 +42,7 @@ void Guess::SetGuess(const QString& guess, GuessStatus guessStatus) {
 }
 
 GameController::GameController(const Layout& layout, const GuessColourDefinition* colours,
-                               shell::GameManager* manager)
+                               shell::ScreenContext& context)
     : _titleText(layout.titleText),
       _guessHolder(layout.guessHolder),
       _inputHolder(layout.inputHolder),
@@ -53,9 +52,9 @@ GameController::GameController(const Layout& layout, const GuessColourDefinition
       _backButton(layout.backButton),
       _durations(layout.durations),
       _guessColourDefinition(colours),
-      _manager(manager) {
+      _context(context) {
     Q_ASSERT(_titleText && _guessHolder && _inputHolder && _skipButton && _playAgainButton && _backButton &&
-             _guessColourDefinition && _manager);
+             _guessColourDefinition);
     QList<QObject*> rows;
     for (Guess* guess : _guesses) rows.append(guess);
     _guessRows.Reset(rows);
@@ -99,8 +98,8 @@ bool GameController::StillStartDay() const {
 void GameController::Play() {
     // Before the screen has loaded there is no game to store, and the streamer would refuse anyway.
     if (!_gameData) return;
-    _manager->RegisterGameStart();
-    shell::GameManager::DailyProgress().Update(_manager->PlaylistId(), _gameData);
+    _context.RegisterGameStart();
+    _context.DailyProgress().Update(_context.GetNavigator().PlaylistId(), _gameData);
     _songStreamer->Play();
 }
 
@@ -123,13 +122,13 @@ void GameController::SubmitAndAddAnswer() {
 
 void GameController::ReturnToMenu() {
     _songStreamer->Stop();
-    _manager->LoadMenu();
+    _context.GetNavigator().LoadMenu();
 }
 
 void GameController::Loaded() {
-    const QString playlistId = _manager->PlaylistId();
-    _titleText->SetText(_manager->PlaylistName());
-    Saves::DailyProgressSave& progress = shell::GameManager::DailyProgress();
+    const QString playlistId = _context.GetNavigator().PlaylistId();
+    _titleText->SetText(_context.GetNavigator().PlaylistName());
+    Saves::DailyProgressSave& progress = _context.DailyProgress();
     _gameData = progress.GetGame(playlistId);
     _startDate = engine::Clock::Today();
     if (_gameData->SongId.isEmpty()) {
@@ -137,11 +136,11 @@ void GameController::Loaded() {
     } else {
         progress.Update(playlistId, _gameData);
     }
-    AnalyticsManager::SendEvent(QStringLiteral("playlistStarted"),
-                                {{QStringLiteral("playlistId"), playlistId},
-                                 {QStringLiteral("songId"), _gameData->SongId},
-                                 {QStringLiteral("guesses"), static_cast<int>(_gameData->GuessDatas.size())},
-                                 {QStringLiteral("plays"), _gameData->Plays}});
+    _context.SendEvent(QStringLiteral("playlistStarted"),
+                       {{QStringLiteral("playlistId"), playlistId},
+                        {QStringLiteral("songId"), _gameData->SongId},
+                        {QStringLiteral("guesses"), static_cast<int>(_gameData->GuessDatas.size())},
+                        {QStringLiteral("plays"), _gameData->Plays}});
     // Replayed from a copy: a finished replay writes the game, which must not change the list being walked.
     const QList<Saves::GuessData> stored = _gameData->GuessDatas;
     for (const Saves::GuessData& guess : stored) {
@@ -152,7 +151,7 @@ void GameController::Loaded() {
         }
         SubmitAnswer(guess.Status);
     }
-    _manager->LoadingComplete();
+    _context.GetNavigator().LoadingComplete();
 }
 
 void GameController::SubmitAnswer(GuessStatus guessStatus) {
@@ -171,7 +170,7 @@ void GameController::SubmitAnswer(GuessStatus guessStatus) {
 }
 
 void GameController::ProgressGame() {
-    _manager->RegisterGameStart();
+    _context.RegisterGameStart();
     ++_currentGuess;
     emit currentGuessChanged();
     _songSearch->ResetInput();
@@ -183,7 +182,7 @@ void GameController::ProgressGame() {
         GameOver(false);
         return;
     }
-    if (StillStartDay()) shell::GameManager::DailyProgress().Update(_manager->PlaylistId(), _gameData);
+    if (StillStartDay()) _context.DailyProgress().Update(_context.GetNavigator().PlaylistId(), _gameData);
 }
 
 void GameController::GameOver(bool won) {
@@ -199,22 +198,21 @@ void GameController::GameOver(bool won) {
     _playAgainButton->GetElement()->SetActive(true);
     PopulateResultsScreen(won);
 
-    const QString playlistId = _manager->PlaylistId();
+    const QString playlistId = _context.GetNavigator().PlaylistId();
     if (!_gameData->Complete) {
-        AnalyticsManager::SendEvent(QStringLiteral("playlistComplete"),
-                                    {{QStringLiteral("playlistId"), playlistId},
-                                     {QStringLiteral("songId"), _gameData->SongId},
-                                     {QStringLiteral("won"), won},
-                                     {QStringLiteral("guesses"), _currentGuess},
-                                     {QStringLiteral("plays"), _gameData->Plays}});
+        _context.SendEvent(QStringLiteral("playlistComplete"), {{QStringLiteral("playlistId"), playlistId},
+                                                                {QStringLiteral("songId"), _gameData->SongId},
+                                                                {QStringLiteral("won"), won},
+                                                                {QStringLiteral("guesses"), _currentGuess},
+                                                                {QStringLiteral("plays"), _gameData->Plays}});
         const Saves::RecordData record(_currentGuess);
-        shell::GameManager::Records().Update(playlistId, record);
-        shell::GameManager::Player().UpdateGamesFinished();
-        if (won) shell::GameManager::Player().UpdateStreak(Saves::LocalDateTime::Midnight(_startDate));
-        if (StillStartDay()) shell::GameManager::DailyProgress().Update(record);
+        _context.Records().Update(playlistId, record);
+        _context.Player().UpdateGamesFinished();
+        if (won) _context.Player().UpdateStreak(Saves::LocalDateTime::Midnight(_startDate));
+        if (StillStartDay()) _context.DailyProgress().Update(record);
         _gameData->Complete = true;
     }
-    if (StillStartDay()) shell::GameManager::DailyProgress().Update(playlistId, _gameData);
+    if (StillStartDay()) _context.DailyProgress().Update(playlistId, _gameData);
 }
 
 GuessStatus GameController::Judge(const MusicData::Track& selection, const MusicData::Track& answer) {

@@ -15,7 +15,7 @@
 #include <QDate>
 
 namespace shell {
-class GameManager;
+class ScreenContext;
 }
 
 namespace game {
@@ -102,7 +102,7 @@ public:
         PlayArea* playArea = nullptr;
     };
 
-    GameController(const Layout& layout, const GuessColourDefinition* colours, shell::GameManager* manager);
+    GameController(const Layout& layout, const GuessColourDefinition* colours, shell::ScreenContext& context);
     void SetViews(const Views& views);
 
     // The screen's controls.
@@ -150,7 +150,7 @@ private:
     engine::ui::Button* _backButton;
     QList<double> _durations;
     const GuessColourDefinition* _guessColourDefinition;
-    shell::GameManager* _manager;
+    shell::ScreenContext& _context;
     SongStreamer* _songStreamer = nullptr;
     SongSearch* _songSearch = nullptr;
     Results* _resultsHolder = nullptr;

@@ -5,7 +5,7 @@
 #include "platform/deviceservices.h"
 #include "saves/favouritessave.h"
 #include "saves/playlistssave.h"
-#include "shell/gamemanager.h"
+#include "shell/screencontext.h"
 
 #include <QRandomGenerator>
 
@@ -28,7 +28,7 @@ Results::Results(const Layout& layout, Services services, GameController* contro
       _services(std::move(services)),
       _controller(controller) {
     Q_ASSERT(_songText && _artistText && _image && _favouriteButton && _favouriteToggle && _resultsText &&
-             _feedbackText && _openButton && _shareButton && _services.manager && _controller);
+             _feedbackText && _openButton && _shareButton && _services.context && _controller);
     if (!_services.randomIndex) {
         _services.randomIndex = [](int count) {
             return static_cast<int>(QRandomGenerator::global()->bounded(count));
@@ -51,7 +51,7 @@ void Results::PopulateResults(bool won, const QList<Saves::GuessData>& guesses, 
     PopulateAlbumArt(albumSprite);
     _url = track.external_url;
     _favouriteButton->Transition(
-        shell::GameManager::Favourites().Get().contains(_services.manager->PlaylistId()), true);
+        _services.context->Favourites().Get().contains(_services.context->GetNavigator().PlaylistId()), true);
     for (qsizetype i = 0; i < _guessPips.size(); ++i) {
         const GuessStatus status = i < _guesses.size() ? _guesses[i].Status : GuessStatus::Correct;
         _guessPips[i]->SetColor(_controller->GetGuessColour(status));
@@ -65,14 +65,15 @@ void Results::PopulateAlbumArt(const engine::ui::Sprite& albumSprite) {
 }
 
 void Results::OpenURL() {
-    if (_services.urls && !_url.isEmpty()) _services.urls->Open(QUrl(_url));
+    if (!_url.isEmpty()) _services.context->OpenUrl(QUrl(_url));
 }
 
 void Results::ToggleFavourite() {
-    shell::GameManager* manager = _services.manager;
-    const bool favourite = shell::GameManager::Favourites().Update(manager->PlaylistId());
-    if (favourite && manager->Playlist())
-        shell::GameManager::Playlists().Update(manager->PlaylistId(), manager->Playlist());
+    shell::ScreenContext& context = *_services.context;
+    const shell::Navigator& navigator = context.GetNavigator();
+    const bool favourite = context.Favourites().Update(navigator.PlaylistId());
+    if (favourite && navigator.Playlist())
+        context.Playlists().Update(navigator.PlaylistId(), navigator.Playlist());
     _favouriteButton->Transition(favourite, false);
 }
 
@@ -80,12 +81,12 @@ QString Results::ShareText() const {
     QList<GuessStatus> statuses;
     statuses.reserve(_guesses.size());
     for (const Saves::GuessData& guess : _guesses) statuses.append(guess.Status);
-    return _services.manager->PlaylistName() + QStringLiteral("\n") + Utilities::GuessesToString(statuses) +
-           QStringLiteral("\nPlay Tunefox now: ") + _shareLink;
+    return _services.context->GetNavigator().PlaylistName() + QStringLiteral("\n") +
+           Utilities::GuessesToString(statuses) + QStringLiteral("\nPlay Tunefox now: ") + _shareLink;
 }
 
 void Results::Share() {
-    _services.manager->Share(ShareText());
+    _services.context->Share(ShareText());
 }
 
 }  // namespace game

@@ -15,7 +15,7 @@ namespace platform {
 class UrlOpener;
 }
 namespace shell {
-class GameManager;
+class ScreenContext;
 }
 
 namespace game {
@@ -56,8 +56,7 @@ public:
         QString shareLink;
     };
     struct Services {
-        shell::GameManager* manager = nullptr;
-        platform::UrlOpener* urls = nullptr;
+        shell::ScreenContext* context = nullptr;
         // An index from 0 to `count` - 1; the system's generator when empty.
         std::function<int(int count)> randomIndex;
     };

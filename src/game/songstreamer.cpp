@@ -6,14 +6,14 @@
 #include "music/musicmanager.h"
 #include "saves/dailyprogresssave.h"
 #include "saves/playlistssave.h"
-#include "shell/gamemanager.h"
+#include "shell/screencontext.h"
 
 namespace game {
 
-SongStreamer::SongStreamer(std::unique_ptr<AudioManager> audioManager, shell::GameManager* manager,
+SongStreamer::SongStreamer(std::unique_ptr<AudioManager> audioManager, shell::ScreenContext& context,
                            GameController* controller)
-    : _audioManager(std::move(audioManager)), _manager(manager), _controller(controller) {
-    Q_ASSERT(_audioManager && _manager && _controller);
+    : _audioManager(std::move(audioManager)), _context(context), _controller(controller) {
+    Q_ASSERT(_audioManager && _controller);
 }
 
 qint32 SongStreamer::PlaylistHash(const QString& playlistId) {
@@ -32,25 +32,25 @@ void SongStreamer::Start() {
 engine::Routine<> SongStreamer::StartUpLoad() {
     _requestInProgress = true;
     _songLoaded = false;
-    const QString playlistId = _manager->PlaylistId();
-    const std::optional<Saves::PlaylistData> entry = shell::GameManager::Playlists().GetPlaylist(playlistId);
+    const QString playlistId = _context.GetNavigator().PlaylistId();
+    const std::optional<Saves::PlaylistData> entry = _context.Playlists().GetPlaylist(playlistId);
     _playlistData = entry ? entry->PlaylistResponse : nullptr;
     const qsizetype length = _playlistData ? _playlistData->length().value_or(0) : 0;
     if (length == 0) {
-        _manager->ShowModalWindow(
+        _context.GetDialogs().ShowModalWindow(
             QStringLiteral("No Valid Songs"),
             QStringLiteral(
                 "We're sorry but we were unable to find any songs in this playlist with a valid 30 second "
                 "preview. Try adding songs to the playlist or try another playlist."),
             nullptr, true, QStringLiteral("Confirm"), 0);
-        _manager->LoadMenu();
+        _context.GetNavigator().LoadMenu();
         engine::Log::Error(QStringLiteral("There are NO valid songs in ") +
                            (_playlistData ? _playlistData->name : QString()));
         co_return;
     }
     const QString name = _playlistData->name;
     if (length <= HEADS_UP_TRACKS) {
-        _manager->ShowModalWindow(
+        _context.GetDialogs().ShowModalWindow(
             QStringLiteral("Heads Up!"),
             QStringLiteral("Looks like only %1 songs in this playlist has a valid 30 second "
                            "preview. For the best experience try adding more songs to the "
@@ -76,8 +76,8 @@ engine::Routine<> SongStreamer::StartUpLoad() {
 }
 
 void SongStreamer::GetSong() {
-    const QString playlistId = _manager->PlaylistId();
-    const Saves::GameDataPtr game = shell::GameManager::DailyProgress().GetGame(playlistId);
+    const QString playlistId = _context.GetNavigator().PlaylistId();
+    const Saves::GameDataPtr game = _context.DailyProgress().GetGame(playlistId);
     const QList<MusicData::Track>& tracks = *_playlistData->tracks;
     if (game->SongId.isEmpty()) {
         const qint32 seed = static_cast<qint32>(static_cast<quint32>(PlaylistHash(playlistId)) +
@@ -102,9 +102,8 @@ void SongStreamer::GetSong() {
 }
 
 bool SongStreamer::CheckValidTrack(const MusicData::Track* track) {
-    auto invalid = [] {
-        if (auto* manager = shell::GameManager::Instance())
-            shell::GameManager::Playlists().Remove(manager->PlaylistId());
+    auto invalid = [this] {
+        _context.Playlists().Remove(_context.GetNavigator().PlaylistId());
         return false;
     };
     if (!track) {
@@ -129,7 +128,7 @@ bool SongStreamer::CheckValidTrack(const MusicData::Track* track) {
 
 engine::Routine<> SongStreamer::LoadSong() {
     _requestInProgress = true;
-    if (MusicManager* music = _manager->GetMusicManager()) {
+    if (MusicManager* music = _context.GetMusicManager()) {
         StartRoutine(music->LoadImage(_selectedTrack->image,
                                       [this](engine::ui::Sprite image) { SetAlbumImage(image); }));
     }
@@ -151,10 +150,10 @@ void SongStreamer::SetAlbumImage(const engine::ui::Sprite& image) {
 }
 
 void SongStreamer::Abandon(const QString& title, const QString& body) {
-    shell::GameManager::Playlists().Remove(_manager->PlaylistId());
-    _manager->ShowModalWindow(title, body, nullptr, true, QStringLiteral("Confirm"), 0);
+    _context.Playlists().Remove(_context.GetNavigator().PlaylistId());
+    _context.GetDialogs().ShowModalWindow(title, body, nullptr, true, QStringLiteral("Confirm"), 0);
     Stop();
-    _manager->LoadMenu();
+    _context.GetNavigator().LoadMenu();
 }
 
 void SongStreamer::SetPlaying(bool playing) {
@@ -204,8 +203,8 @@ QList<MusicData::Track> SongStreamer::SearchTracks(const QString& input, int lim
 }
 
 void SongStreamer::PlayAgain() {
-    shell::GameManager::DailyProgress().PlayAgain(_manager->PlaylistId());
-    _manager->LoadGame(_manager->Playlist());
+    _context.DailyProgress().PlayAgain(_context.GetNavigator().PlaylistId());
+    _context.GetNavigator().PlayAgain();
 }
 
 engine::Routine<> SongStreamer::WatchSnippet() {

@@ -14,7 +14,7 @@
 #include <optional>
 
 namespace shell {
-class GameManager;
+class ScreenContext;
 }
 
 namespace game {
@@ -34,7 +34,7 @@ public:
     static constexpr double INITIAL_DURATION = 1.0;
     static constexpr int HEADS_UP_TRACKS = 20;
 
-    SongStreamer(std::unique_ptr<AudioManager> audioManager, shell::GameManager* manager,
+    SongStreamer(std::unique_ptr<AudioManager> audioManager, shell::ScreenContext& context,
                  GameController* controller);
 
     const std::optional<MusicData::Track>& SelectedTrack() const { return _selectedTrack; }
@@ -53,7 +53,7 @@ public:
 
     // Whether the track can be played and shown; when not, the playlist's cache entry is dropped so that the
     // next opening fetches it afresh.
-    static bool CheckValidTrack(const MusicData::Track* track);
+    bool CheckValidTrack(const MusicData::Track* track);
     // The draw's seed of a playlist id: 32-bit FNV-1a over its UTF-16 code units (offset basis 2166136261,
     // prime 16777619), as a signed value. The same on every device and in every run.
     static qint32 PlaylistHash(const QString& playlistId);
@@ -78,7 +78,7 @@ private:
 
     AudioStatus _audioStatus;
     std::unique_ptr<AudioManager> _audioManager;
-    shell::GameManager* _manager;
+    shell::ScreenContext& _context;
     GameController* _controller;
     std::optional<MusicData::Track> _selectedTrack;
     MusicData::PlaylistPtr _playlistData;

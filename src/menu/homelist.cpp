@@ -4,7 +4,7 @@
 #include "engine/log.h"
 #include "platform/webrequest.h"
 #include "saves/playlistssave.h"
-#include "shell/gamemanager.h"
+#include "shell/screencontext.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +24,7 @@ std::optional<RemotePlaylistData> RemotePlaylistData::Parse(const QByteArray& te
     return data;
 }
 
-PlaylistLoader::PlaylistLoader(const Layout& layout, Config config, shell::GameManager* manager,
+PlaylistLoader::PlaylistLoader(const Layout& layout, Config config, shell::ScreenContext& context,
                                platform::WebTransport* transport)
     : _playlistHolder(layout.playlistHolder),
       _leavingSoonPlaylistHolder(layout.leavingSoonPlaylistHolder),
@@ -35,10 +35,10 @@ PlaylistLoader::PlaylistLoader(const Layout& layout, Config config, shell::GameM
       _remoteListUrl(std::move(config.remoteListUrl)),
       _playlistIds(std::move(config.playlistIds)),
       _leavingSoonPlaylistIds(std::move(config.leavingSoonPlaylistIds)),
-      _manager(manager),
+      _context(context),
       _transport(transport) {
     Q_ASSERT(_playlistHolder && _leavingSoonPlaylistHolder && _leavingSoonInfoButton && _loadedMarker &&
-             _makeCard && _manager);
+             _makeCard);
     _info = _leavingSoonInfoButton->OnClicked.Subscribe([this] { ShowLeavingSoonInfo(); });
 }
 
@@ -48,7 +48,7 @@ int PlaylistLoader::ExpectedCards() const {
 }
 
 void PlaylistLoader::ShowLeavingSoonInfo() {
-    _manager->ShowModalWindow(
+    _context.GetDialogs().ShowModalWindow(
         QStringLiteral("Info"),
         QStringLiteral(
             "These playlists will soon be removed from the home screen, but don't worry they will still be "
@@ -62,7 +62,7 @@ void PlaylistLoader::Start() {
 }
 
 void PlaylistLoader::OnEnable() {
-    if (_built && _loadedCount >= ExpectedCards()) _manager->LoadingComplete();
+    if (_built && _loadedCount >= ExpectedCards()) _context.GetNavigator().LoadingComplete();
 }
 
 engine::Routine<> PlaylistLoader::Build() {
@@ -96,7 +96,7 @@ engine::Routine<> PlaylistLoader::Build() {
         }
     }
 
-    MusicManager* music = _manager->GetMusicManager();
+    MusicManager* music = _context.GetMusicManager();
     const int curated = static_cast<int>(_playlistIds.size());
     QList<QObject*> cards;
     for (int i = 0; i < curated; ++i) {
@@ -104,7 +104,7 @@ engine::Routine<> PlaylistLoader::Build() {
         card->SetId(_playlistIds[i]);
         _playlists.append(card);
         cards.append(card);
-        _manager->UpdateLoadProgress(i + 1, ExpectedCards());
+        _context.GetNavigator().UpdateLoadProgress(i + 1, ExpectedCards());
     }
     _cards.Reset(cards);
     const bool leavingSoon = _leavingSoonPlaylistHolder->IsActiveInHierarchy();
@@ -124,7 +124,7 @@ engine::Routine<> PlaylistLoader::Build() {
             card->SetId(_leavingSoonPlaylistIds[j]);
             _playlists.append(card);
             later.append(card);
-            _manager->UpdateLoadProgress(curated + j + 1, ExpectedCards());
+            _context.GetNavigator().UpdateLoadProgress(curated + j + 1, ExpectedCards());
         }
         _leavingSoonCards.Reset(later);
         StartRoutine(music->GetPlaylists(
@@ -137,7 +137,7 @@ void PlaylistLoader::Receive(const MusicManager::PlaylistList& playlists) {
     if (playlists) {
         for (const MusicData::PlaylistPtr& playlist : *playlists) {
             if (!playlist) continue;
-            shell::GameManager::Playlists().Update(playlist->id, playlist);
+            _context.Playlists().Update(playlist->id, playlist);
             const auto found =
                 std::find_if(_playlists.cbegin(), _playlists.cend(),
                              [&](const Playlist* card) { return card->PlaylistId() == playlist->id; });
@@ -171,12 +171,12 @@ void PlaylistLoader::Answered() {
 void PlaylistLoader::Complete() {
     _completed = true;
     _loadedMarker->SetActive(true);
-    _manager->LoadingComplete();
+    _context.GetNavigator().LoadingComplete();
 }
 
-PlaylistFeatured::PlaylistFeatured(Playlist* playlist, QStringList playlistIds, shell::GameManager* manager)
-    : _playlist(playlist), _playlistIds(std::move(playlistIds)), _manager(manager) {
-    Q_ASSERT(_playlist && _manager);
+PlaylistFeatured::PlaylistFeatured(Playlist* playlist, QStringList playlistIds, shell::ScreenContext& context)
+    : _playlist(playlist), _playlistIds(std::move(playlistIds)), _context(context) {
+    Q_ASSERT(_playlist);
 }
 
 QString PlaylistFeatured::IdForDay(qint64 day) const {
@@ -195,7 +195,7 @@ QString PlaylistFeatured::GetNextPlaylistId() const {
 
 void PlaylistFeatured::OnEnable() {
     Refresh();
-    _refresh = _manager->OnUIRefresh.Subscribe([this] { Refresh(); });
+    _refresh = _context.OnUIRefresh.Subscribe([this] { Refresh(); });
 }
 
 void PlaylistFeatured::OnDisable() {
@@ -210,7 +210,7 @@ void PlaylistFeatured::Refresh() {
     const QString id = TodaysPlaylistId();
     if (_playlist->PlaylistId() == id) return;
     _playlist->SetId(id);
-    MusicManager* music = _manager->GetMusicManager();
+    MusicManager* music = _context.GetMusicManager();
     if (!music) return;
     StartRoutine(music->GetPlaylist(
         id,

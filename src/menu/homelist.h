@@ -55,7 +55,7 @@ public:
         CardFactory makeCard;
     };
 
-    PlaylistLoader(const Layout& layout, Config config, shell::GameManager* manager,
+    PlaylistLoader(const Layout& layout, Config config, shell::ScreenContext& context,
                    platform::WebTransport* transport);
 
     void ShowLeavingSoonInfo();
@@ -85,7 +85,7 @@ private:
     QUrl _remoteListUrl;
     QStringList _playlistIds;
     QStringList _leavingSoonPlaylistIds;
-    shell::GameManager* _manager;
+    shell::ScreenContext& _context;
     platform::WebTransport* _transport;
 
     QList<Playlist*> _playlists;
@@ -106,7 +106,7 @@ class PlaylistFeatured : public engine::Behaviour {
     Q_PROPERTY(menu::Playlist* card MEMBER _playlist CONSTANT)
 
 public:
-    PlaylistFeatured(Playlist* playlist, QStringList playlistIds, shell::GameManager* manager);
+    PlaylistFeatured(Playlist* playlist, QStringList playlistIds, shell::ScreenContext& context);
 
     // Tomorrow's featured id; empty without ids.
     QString GetNextPlaylistId() const;
@@ -122,7 +122,7 @@ private:
 
     Playlist* _playlist;
     QStringList _playlistIds;
-    shell::GameManager* _manager;
+    shell::ScreenContext& _context;
     engine::Subscription _refresh;
 };
 

@@ -7,7 +7,7 @@
 #include "saves/dailyprogresssave.h"
 #include "saves/favouritessave.h"
 #include "saves/playlistssave.h"
-#include "shell/gamemanager.h"
+#include "shell/screencontext.h"
 
 namespace menu {
 
@@ -25,7 +25,7 @@ engine::Routine<> PaletteQueue::Drain() {
     }
 }
 
-Playlist::Playlist(const Layout& layout, shell::GameManager* manager, PaletteQueue* palettes)
+Playlist::Playlist(const Layout& layout, shell::ScreenContext& context, PaletteQueue* palettes)
     : _playlistImage(layout.playlistImage),
       _playlistTitleText(layout.playlistTitleText),
       _descriptionText(layout.descriptionText),
@@ -36,10 +36,10 @@ Playlist::Playlist(const Layout& layout, shell::GameManager* manager, PaletteQue
       _favouriteToggle(layout.favouriteToggle),
       _completedOverlay(layout.completedOverlay),
       _mainButton(layout.mainButton),
-      _manager(manager),
+      _context(context),
       _palettes(palettes) {
     Q_ASSERT(_playlistImage && _playlistTitleText && _favouriteButton && _favouriteToggle &&
-             _completedOverlay && _mainButton && _manager && _palettes);
+             _completedOverlay && _mainButton && _palettes);
     _clicks.push_back(_mainButton->OnClicked.Subscribe([this] { LoadGame(); }));
     _clicks.push_back(_favouriteToggle->OnClicked.Subscribe([this] { ToggleFavourite(); }));
 }
@@ -77,7 +77,7 @@ bool Playlist::IsFarOffScreen() const {
 
 void Playlist::OnEnable() {
     Refresh();
-    _refresh = _manager->OnUIRefresh.Subscribe([this] { Refresh(); });
+    _refresh = _context.OnUIRefresh.Subscribe([this] { Refresh(); });
 }
 
 void Playlist::OnDisable() {
@@ -111,19 +111,19 @@ void Playlist::Setup(MusicData::PlaylistPtr playlistResponse) {
     }
     if (_descriptionText) _descriptionText->SetText(_playlistResponse->description);
     SetFavouriteInstant();
-    _completedOverlay->SetActive(shell::GameManager::DailyProgress().GetGame(_playlistId)->Complete);
+    _completedOverlay->SetActive(_context.DailyProgress().GetGame(_playlistId)->Complete);
     LoadImage();
 }
 
 void Playlist::SetFavouriteInstant() {
-    _favouriteButton->Transition(shell::GameManager::Favourites().Get().contains(_playlistId), true);
+    _favouriteButton->Transition(_context.Favourites().Get().contains(_playlistId), true);
 }
 
 void Playlist::Refresh() {
     _wasVisible = IsVisible();
     SetFavouriteInstant();
     if (!_playlistId.isEmpty())
-        _completedOverlay->SetActive(shell::GameManager::DailyProgress().GetGame(_playlistId)->Complete);
+        _completedOverlay->SetActive(_context.DailyProgress().GetGame(_playlistId)->Complete);
     if (_playlistImage->GetSource() == _startingSpriteName) LoadImage();
 }
 
@@ -131,7 +131,7 @@ void Playlist::LoadImage() {
     if (!_playlistResponse || _playlistResponse->image.isEmpty() || !_wasVisible) return;
     _playlistImage->GetElement()->setObjectName(QStringLiteral("PlaylistImage-") + _playlistResponse->name);
     if (!GetElement()->IsActiveInHierarchy()) return;
-    MusicManager* music = _manager->GetMusicManager();
+    MusicManager* music = _context.GetMusicManager();
     if (!music) return;
     StartRoutine(
         music->LoadImage(_playlistResponse->image, [this](engine::ui::Sprite image) { SetImage(image); }));
@@ -152,7 +152,7 @@ std::pair<QPointF, QPointF> Playlist::FillAnchors(QSize image, QPointF anchorMin
 
 void Playlist::SetImage(const engine::ui::Sprite& image) {
     if (image.IsNull()) {
-        shell::GameManager::Playlists().Remove(_playlistId);
+        _context.Playlists().Remove(_playlistId);
         return;
     }
     _sprite = image;
@@ -212,24 +212,24 @@ FloatColor Playlist::ExtractColour(const Huemark::Palette::Palette& palette, int
 }
 
 void Playlist::ToggleFavourite() {
-    const bool active = shell::GameManager::Favourites().Update(_playlistId);
-    if (active && _playlistResponse) shell::GameManager::Playlists().Update(_playlistId, _playlistResponse);
+    const bool active = _context.Favourites().Update(_playlistId);
+    if (active && _playlistResponse) _context.Playlists().Update(_playlistId, _playlistResponse);
     _favouriteButton->Transition(active, false);
 }
 
 void Playlist::LoadGame() {
     if (!_playlistResponse) return;
-    Saves::PlaylistsSave& cache = shell::GameManager::Playlists();
+    Saves::PlaylistsSave& cache = _context.Playlists();
     if (!cache.GetPlaylist(_playlistId)) cache.Update(_playlistId, _playlistResponse);
-    if (!_manager->IsInternetReachable()) {
-        _manager->ShowConnectionIssueWindow();
+    if (!_context.IsInternetReachable()) {
+        _context.GetDialogs().ShowConnectionIssueWindow();
         return;
     }
     if (_playlistResponse->length().value_or(0) >= 1) {
-        _manager->LoadGame(_playlistResponse);
+        _context.GetNavigator().LoadGame(_playlistResponse);
         return;
     }
-    _manager->ShowModalWindow(
+    _context.GetDialogs().ShowModalWindow(
         QStringLiteral("No Valid Songs"),
         QStringLiteral(
             "We're sorry but we were unable to find any songs in this playlist, try adding more songs or "
@@ -237,7 +237,7 @@ void Playlist::LoadGame() {
         [card = QPointer<Playlist>(this)] {
             Playlist* self = card.data();
             if (!self) return;
-            MusicManager* music = self->_manager->GetMusicManager();
+            MusicManager* music = self->_context.GetMusicManager();
             if (!music) return;
             self->StartRoutine(music->GetPlaylist(
                 self->_playlistId,

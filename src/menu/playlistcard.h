@@ -19,7 +19,7 @@ namespace Huemark::Palette {
 class Palette;
 }
 namespace shell {
-class GameManager;
+class ScreenContext;
 }
 
 namespace menu {
@@ -76,7 +76,7 @@ public:
         engine::ui::Button* mainButton = nullptr;
     };
 
-    Playlist(const Layout& layout, shell::GameManager* manager, PaletteQueue* palettes);
+    Playlist(const Layout& layout, shell::ScreenContext& context, PaletteQueue* palettes);
 
     void SetId(const QString& playlistId);
     QString PlaylistId() const { return _playlistId; }
@@ -123,7 +123,7 @@ private:
     engine::ui::Button* _favouriteToggle;
     engine::Element* _completedOverlay;
     engine::ui::Button* _mainButton;
-    shell::GameManager* _manager;
+    shell::ScreenContext& _context;
     PaletteQueue* _palettes;
 
     QString _playlistId;

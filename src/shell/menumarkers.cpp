@@ -1,15 +1,15 @@
 #include "shell/menumarkers.h"
 
-#include "shell/gamemanager.h"
+#include "shell/screencontext.h"
 
 namespace shell {
 
 void LoadingComplete::OnEnable() {
-    if (GameManager* manager = GameManager::Instance()) manager->LoadingComplete();
+    _context.GetNavigator().LoadingComplete();
 }
 
 void CanvasRegister::Start() {
-    if (GameManager* manager = GameManager::Instance()) manager->RegisterMenuCanvas(GetElement());
+    _context.GetNavigator().RegisterMenuCanvas(GetElement());
 }
 
 }  // namespace shell

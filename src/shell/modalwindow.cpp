@@ -43,25 +43,4 @@ void ModalWindow::Confirm() {
     }
 }
 
-ModalDialogs::ModalDialogs(ModalWindow* window, engine::Element* dimmer) : _window(window), _dimmer(dimmer) {
-    if (_window) _closeSubscription = _window->OnCloseRequested.Subscribe([this] { SetActive(false); });
-}
-
-bool ModalDialogs::Show(const QString& title, const QString& body, std::function<void()> action,
-                        bool closeButton, const QString& confirmButtonText, int priority) {
-    if (!_window) {
-        engine::Log::Warning(QStringLiteral("Dialog '%1' dropped: no dialog window").arg(title), lcShell());
-        return false;
-    }
-    if (_window->Priority() > priority) return false;
-    SetActive(true);
-    _window->Setup(title, body, std::move(action), closeButton, confirmButtonText, priority);
-    return true;
-}
-
-void ModalDialogs::SetActive(bool active) {
-    if (engine::Element* dimmer = _dimmer.data()) dimmer->SetActive(active);
-    if (ModalWindow* window = _window.data()) window->GetElement()->SetActive(active);
-}
-
 }  // namespace shell

@@ -61,26 +61,4 @@ private:
     std::function<void()> _action;
 };
 
-// Shows and hides the modal dialog together with the dimmer behind it, keeping the dialog on screen
-// when a new one has a lower priority. The game manager owns one and routes its dialogs through it.
-class ModalDialogs {
-public:
-    // Either may go before this object; a dialog shown without its window is dropped.
-    ModalDialogs(ModalWindow* window, engine::Element* dimmer);
-    ModalDialogs(const ModalDialogs&) = delete;
-    ModalDialogs& operator=(const ModalDialogs&) = delete;
-
-    // Shows the dialog unless one of higher priority is open; a dropped dialog is not queued.
-    // Returns whether it is shown.
-    bool Show(const QString& title, const QString& body, std::function<void()> action, bool closeButton,
-              const QString& confirmButtonText, int priority);
-    // Shows or hides the dimmer and the dialog together.
-    void SetActive(bool active);
-
-private:
-    QPointer<ModalWindow> _window;
-    QPointer<engine::Element> _dimmer;
-    engine::Subscription _closeSubscription;
-};
-
 }  // namespace shell

@@ -35,11 +35,11 @@ protected:
     testsupport::ScopedClock clock{QDate(2025, 3, 7)};
     QTemporaryDir dir;
     Saves::SaveHelper helper{dir.path()};
-    Saves::PlayerSave player{helper, AnalyticsManager::SendEvent};
-    Saves::FavouritesSave favourites{helper, AnalyticsManager::SendEvent};
+    AnalyticsManager analytics;
+    Saves::PlayerSave player{helper, analytics.Sender()};
+    Saves::FavouritesSave favourites{helper, analytics.Sender()};
     mocks::RecordingAnalyticsService service;
-    // Declared last, so it goes before the player and the service.
-    AnalyticsManager::Connection connection = AnalyticsManager::Connect(player, service);
+    bool connected = (analytics.Connect(&player, &service), true);
 };
 
 TEST_F(Analytics, EveryEventOfTheCatalogue_ReachesTheServiceWithTheGameCounters_AndIsFlushed) {
@@ -54,23 +54,21 @@ TEST_F(Analytics, EveryEventOfTheCatalogue_ReachesTheServiceWithTheGameCounters_
     };
     const QString id = QStringLiteral("pl.a");
 
-    AnalyticsManager::SendEvent(QStringLiteral("playlistStarted"),
-                                {{QStringLiteral("playlistId"), id},
-                                 {QStringLiteral("songId"), QStringLiteral("t1")},
-                                 {QStringLiteral("guesses"), 0},
-                                 {QStringLiteral("plays"), 0}});
-    AnalyticsManager::SendEvent(QStringLiteral("playlistComplete"),
-                                {{QStringLiteral("playlistId"), id},
-                                 {QStringLiteral("songId"), QStringLiteral("t1")},
-                                 {QStringLiteral("won"), true},
-                                 {QStringLiteral("guesses"), 2},
-                                 {QStringLiteral("plays"), 0}});
+    analytics.SendEvent(QStringLiteral("playlistStarted"), {{QStringLiteral("playlistId"), id},
+                                                            {QStringLiteral("songId"), QStringLiteral("t1")},
+                                                            {QStringLiteral("guesses"), 0},
+                                                            {QStringLiteral("plays"), 0}});
+    analytics.SendEvent(QStringLiteral("playlistComplete"), {{QStringLiteral("playlistId"), id},
+                                                             {QStringLiteral("songId"), QStringLiteral("t1")},
+                                                             {QStringLiteral("won"), true},
+                                                             {QStringLiteral("guesses"), 2},
+                                                             {QStringLiteral("plays"), 0}});
     favourites.Update(id);
     favourites.Update(id);
     player.UpdateStreak(Saves::LocalDateTime::Today());
     player.UpdateTheme(Theme::Premium);
     player.UpdateSeenHowToPlay();
-    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), true}});
+    analytics.SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), true}});
 
     const std::vector<std::pair<QString, AnalyticsParameters>> expected = {
         {QStringLiteral("playlistStarted"), with({{QStringLiteral("playlistId"), id},
@@ -103,7 +101,7 @@ TEST_F(Analytics, FirstEventOfANewDay_IsPrecededByTheBrokenStreak) {
     service.events.clear();
     engine::Clock::Set(QDate(2025, 3, 9));
 
-    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), false}});
+    analytics.SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), false}});
 
     ASSERT_EQ(service.Names(), (QStringList{QStringLiteral("streakChange"), QStringLiteral("reviewResult")}));
     EXPECT_EQ(service.events[0].parameters.value(QStringLiteral("streakCurrent")),
@@ -114,55 +112,31 @@ TEST_F(Analytics, FirstEventOfANewDay_IsPrecededByTheBrokenStreak) {
 
 TEST_F(Analytics, EventIsStillSent_WhenTheDayCheckCannotWriteTheProfile) {
     Saves::PlayerSave fullDisk(Saves::SaveHelper(dir.path(), std::make_shared<FullDisk>()),
-                               AnalyticsManager::SendEvent);
-    const auto fullDiskConnection = AnalyticsManager::Connect(fullDisk, service);
+                               analytics.Sender());
+    analytics.Connect(&fullDisk, &service);
     engine::Clock::Set(QDate(2025, 3, 8));
     testsupport::LogCapture log;
 
-    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), true}});
+    analytics.SendEvent(QStringLiteral("reviewResult"), {{QStringLiteral("reviewOption"), true}});
 
     EXPECT_EQ(service.Names(), (QStringList{QStringLiteral("streakChange"), QStringLiteral("reviewResult")}));
     EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 1);
     EXPECT_EQ(fullDisk.Get().Today, Saves::LocalDateTime::Today());
 }
 
-TEST_F(Analytics, AMovedConnection_CarriesEvents_UntilItsLastHolderGoes) {
-    {
-        auto held = std::move(connection);
-        AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
-        connection = std::move(held);
-    }
-    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
-    EXPECT_EQ(service.events.size(), 2u) << "the moved-from holder went, not the connection";
-
-    { const auto last = std::move(connection); }
-    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
-    EXPECT_EQ(service.events.size(), 2u);
-}
-
-TEST_F(Analytics, AReplacedConnection_GoingAway_LeavesTheNewerOneConnected) {
-    mocks::RecordingAnalyticsService newer;
-    auto replacing = AnalyticsManager::Connect(player, newer);
-    connection = std::move(replacing);
-
-    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
-
-    EXPECT_TRUE(service.events.empty());
-    EXPECT_EQ(newer.Names(), QStringList{QStringLiteral("reviewResult")});
-}
-
-TEST(AnalyticsConnection, OnceItIsGone_EventsReachNothing_EvenWhenThePlayerAndTheServiceAreGone) {
+TEST(AnalyticsSender, OnceDisconnected_EventsReachNothing_EvenWhenThePlayerAndTheServiceAreGone) {
     testsupport::ScopedClock clock{QDate(2025, 3, 7)};
     QTemporaryDir dir;
     Saves::SaveHelper helper{dir.path()};
-    auto player = std::make_unique<Saves::PlayerSave>(helper, AnalyticsManager::SendEvent);
+    AnalyticsManager analytics;
+    auto player = std::make_unique<Saves::PlayerSave>(helper, analytics.Sender());
     auto service = std::make_unique<mocks::RecordingAnalyticsService>();
-    {
-        const auto connection = AnalyticsManager::Connect(*player, *service);
-        AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
-        ASSERT_EQ(service->Names(), QStringList{QStringLiteral("reviewResult")});
-    }
-    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
+    analytics.Connect(player.get(), service.get());
+    analytics.SendEvent(QStringLiteral("reviewResult"));
+    ASSERT_EQ(service->Names(), QStringList{QStringLiteral("reviewResult")});
+
+    analytics.Connect(nullptr, nullptr);
+    analytics.SendEvent(QStringLiteral("reviewResult"));
     player->UpdateSeenHowToPlay();
     EXPECT_EQ(service->events.size(), 1u);
     EXPECT_TRUE(player->Get().SeenHowToPlay) << "the store keeps its change, only the event is dropped";
@@ -171,5 +145,5 @@ TEST(AnalyticsConnection, OnceItIsGone_EventsReachNothing_EvenWhenThePlayerAndTh
     service.reset();
     // A new day would make a dangling player write its profile; AddressSanitizer reports any touch.
     engine::Clock::Set(QDate(2025, 3, 8));
-    AnalyticsManager::SendEvent(QStringLiteral("reviewResult"));
+    analytics.SendEvent(QStringLiteral("reviewResult"));
 }

@@ -46,7 +46,7 @@ protected:
     // Opens the game of `playlist` (stored in the cache first) and waits until it is playable.
     void Open(const PlaylistPtr& playlist) {
         stores.playlists.Update(playlist->id, playlist);
-        Manager().LoadGame(playlist);
+        Navigator().LoadGame(playlist);
         for (int i = 0; i < 20 && !(Screen() && Controller().GameData()); ++i) Frames(1);
         ASSERT_NE(Screen(), nullptr);
         ASSERT_TRUE(Controller().GameData()) << "the game never finished loading";
@@ -224,7 +224,7 @@ TEST_F(GameScreenTest, ShortPlaylistsWarn_FromTwentyTracksDown) {
 TEST_F(GameScreenTest, ThePlayButton_WaitsForTheAudio_ThenTogglesAndStopsAtTheSnippetLimit) {
     const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.play"), 40);
     stores.playlists.Update(playlist->id, playlist);
-    Manager().LoadGame(playlist);
+    Navigator().LoadGame(playlist);
     // The screen is there but the audio is not ready yet: play does nothing.
     for (int i = 0; i < 10 && !Screen(); ++i) Frames(1);
     ASSERT_NE(Screen(), nullptr);
@@ -306,7 +306,7 @@ TEST_F(GameScreenTest, AnUnplayableDraw_OrAFailedArtwork_ShowsADialogAndGoesBack
     PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.broken"), 30);
     for (Track& track : *playlist->tracks) track.preview_url.clear();
     stores.playlists.Update(playlist->id, playlist);
-    Manager().LoadGame(playlist);
+    Navigator().LoadGame(playlist);
     Frames(10);
     EXPECT_EQ(runtime.Scenes().FindObjectOfType<app::GameScreen>(), nullptr);
     EXPECT_FALSE(stores.playlists.GetPlaylist(playlist->id).has_value());  // fetched afresh next time
@@ -318,7 +318,7 @@ TEST_F(GameScreenTest, AnUnplayableDraw_OrAFailedArtwork_ShowsADialogAndGoesBack
     artworkWorks = false;
     const PlaylistPtr noArt = MakePlaylist(QStringLiteral("pl.noart"), 30);
     stores.playlists.Update(noArt->id, noArt);
-    Manager().LoadGame(noArt);
+    Navigator().LoadGame(noArt);
     Frames(10);
     EXPECT_EQ(runtime.Scenes().FindObjectOfType<app::GameScreen>(), nullptr);
     EXPECT_FALSE(stores.playlists.GetPlaylist(noArt->id).has_value());

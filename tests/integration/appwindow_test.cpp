@@ -50,6 +50,7 @@ protected:
     QTemporaryDir dir;
     app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
     mocks::FakeTransport transport;
+    shell::ScreenContext context{stores.All(), &stores.analytics, {}, {}};
     engine::Runtime runtime;
     app::AppShell shell{runtime};
     QQmlApplicationEngine qml;
@@ -58,11 +59,7 @@ protected:
     void SetUp() override {
         stores.Load();
         app::CoreServices services;
-        services.shell.records = &stores.records;
-        services.shell.dailyProgress = &stores.dailyProgress;
-        services.shell.favourites = &stores.favourites;
-        services.shell.player = &stores.player;
-        services.shell.playlists = &stores.playlists;
+        services.context = &context;
         services.transport = &transport;
         services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
         shell.Start(services);
@@ -76,13 +73,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shell.Core() != nullptr; }, 5000));
         // Booted: the menu is there and the load screen gone.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.Core()->loadScreen->IsActiveSelf(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.Core()->loadScreen->IsShown(); }, 5000));
         QTest::qWait(50);
     }
 
-    static shell::GameManager& Manager() { return *shell::GameManager::Instance(); }
+    shell::Dialogs& Dialogs() { return context.GetDialogs(); }
     void CloseHowToPlay() {
-        if (shell.Core()->howToPlayWindow->IsActiveSelf()) shell.Core()->howToPlayClose->click();
+        if (shell::ShellWindow* howTo = Dialogs().Window(shell::windows::HOW_TO_PLAY);
+            howTo->GetElement()->IsActiveSelf())
+            howTo->CloseButton()->click();
     }
 
     // Frames the loop gets while the app is left alone for `ms`.
@@ -111,16 +110,16 @@ TEST_F(AppWindowTest, ANewPlayer_SeesHowToPlayOverTheMenu_AndClosingItRemembersT
 TEST_F(AppWindowTest, EachShellWindow_OpensOverTheDimmer_AndItsCloseButtonClosesIt) {
     CloseHowToPlay();
     struct Case {
-        void (shell::GameManager::*show)(bool);
+        QString window;
         const char* title;
     };
-    const Case cases[] = {{&shell::GameManager::ShowStats, "Statistics"},
-                          {&shell::GameManager::ShowStreak, "Streak"},
-                          {&shell::GameManager::ShowCreditsWindow, "Credits"},
-                          {&shell::GameManager::ShowReviewWindow, "Enjoying Tunefox?"}};
+    const Case cases[] = {{shell::windows::STATS, "Statistics"},
+                          {shell::windows::STREAK, "Streak"},
+                          {shell::windows::CREDITS, "Credits"},
+                          {shell::windows::REVIEW, "Enjoying Tunefox?"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        (Manager().*c.show)(true);
+        Dialogs().ShowWindow(c.window, true);
         QTest::qWait(30);
         EXPECT_NE(FindByText(window->contentItem(), QString::fromLatin1(c.title)), nullptr);
         QQuickItem* close = FindByText(window->contentItem(), QStringLiteral("Close"));
@@ -137,7 +136,7 @@ TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
     CloseHowToPlay();
     app::CoreScreen* core = shell.Core();
     int tries = 0;
-    Manager().ShowModalWindow(
+    Dialogs().ShowModalWindow(
         QStringLiteral("No Internet Connection"),
         QStringLiteral("Looks like there is an issue with your internet connection"), [&] { ++tries; }, false,
         QStringLiteral("Try Again"), 0);
@@ -155,7 +154,7 @@ TEST_F(AppWindowTest, ModalDialog_IsDrawnFromTheModel_AndItsButtonReachesIt) {
 
 TEST_F(AppWindowTest, DialogBody_RendersItsAlignmentSizeAndColourTags) {
     CloseHowToPlay();
-    Manager().ShowModalWindow(
+    Dialogs().ShowModalWindow(
         QStringLiteral("FAQ"),
         QStringLiteral("<align=left>Q: Why so few songs?\n<size=80%><color=#CFCFCF>A: Only "
                        "songs with previews count.</color></size></align>"),
@@ -184,7 +183,7 @@ TEST_F(AppWindowTest, DialogBody_RendersItsAlignmentSizeAndColourTags) {
 TEST_F(AppWindowTest, AThrowingClickHandler_ShowsTheErrorDialog_AndTheAppGoesOn) {
     CloseHowToPlay();
     app::CoreScreen* core = shell.Core();
-    Manager().ShowModalWindow(
+    Dialogs().ShowModalWindow(
         QStringLiteral("Your Game"), QStringLiteral("Keep your progress?"),
         [] { throw std::runtime_error("Could not write Player.json: No space left on device"); }, false,
         QStringLiteral("Save now"), 0);

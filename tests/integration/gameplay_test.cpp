@@ -76,15 +76,9 @@ public:
         : stores(folder, Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()) {
         stores.Load();
         app::CoreServices services;
-        services.shell.records = &stores.records;
-        services.shell.dailyProgress = &stores.dailyProgress;
-        services.shell.favourites = &stores.favourites;
-        services.shell.player = &stores.player;
-        services.shell.playlists = &stores.playlists;
-        services.shell.share = share.get();
+        services.context = &context;
         services.transport = &transport;
         services.catalogue = {QUrl(server + QStringLiteral("/v1/catalog/")), TOKEN, 25, 25};
-        services.createAudioPlayer = [] { return platform::CreateAudioPlayer(); };
         services.game = game::GameConfig::Bundled();
         services.home = app::HomeConfig::Bundled();
         shell.Start(services);
@@ -105,6 +99,10 @@ public:
     app::Stores stores;
     std::unique_ptr<platform::SocialShare> share = platform::CreateSocialShare();
     platform::NetworkTransport transport{{.timeoutMs = 5000}};
+    shell::ScreenContext context{
+        stores.All(), &stores.analytics, {share.get(), nullptr, nullptr, nullptr, {}}, [] {
+            return platform::CreateAudioPlayer();
+        }};
     engine::Runtime runtime;
     app::AppShell shell{runtime};
     QQmlApplicationEngine qml;
@@ -130,8 +128,10 @@ protected:
         ASSERT_NE(run->window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(run->window));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return run->shell.Core() && !run->shell.Core()->loadScreen->IsActiveSelf(); }, 10000));
-        if (run->shell.Core()->howToPlayWindow->IsActiveSelf()) run->shell.Core()->howToPlayClose->click();
+            [&] { return run->shell.Core() && !run->shell.Core()->loadScreen->IsShown(); }, 10000));
+        if (shell::ShellWindow* howTo = run->context.GetDialogs().Window(shell::windows::HOW_TO_PLAY);
+            howTo->GetElement()->IsActiveSelf())
+            howTo->CloseButton()->click();
         QQuickItem* entry = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -160,8 +160,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 screen = run->runtime.Scenes().FindObjectOfType<app::GameScreen>();
-                return screen && screen->controller->GameData() &&
-                       !run->shell.Core()->loadScreen->IsActiveSelf();
+                return screen && screen->controller->GameData() && !run->shell.Core()->loadScreen->IsShown();
             },
             10000));
         QTest::qWait(100);

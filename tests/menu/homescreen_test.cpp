@@ -79,7 +79,7 @@ protected:
     menu::PlaylistLoader& Home() { return *Screen().home; }
     app::MenuScreen& Screen() { return *bed->runtime.Scenes().FindObjectOfType<app::MenuScreen>(); }
     bool LoadScreenShown() {
-        return bed->runtime.Scenes().FindObjectOfType<app::CoreScreen>()->loadScreen->IsActiveSelf();
+        return bed->runtime.Scenes().FindObjectOfType<app::CoreScreen>()->loadScreen->IsShown();
     }
     int Requests(const QString& pathPart) const {
         return static_cast<int>(std::count_if(
@@ -188,7 +188,7 @@ TEST_F(HomeScreenTest, TheFeaturedPlaylist_WalksTheListOneStepADay) {
     featured.Refresh();
     EXPECT_EQ(Requests(QStringLiteral("playlists")), before);  // already today's: nothing asked
     engine::Clock::Set(QDate(1970, 1, 1).addDays(20001), QTime(10, 0));
-    bed->Manager().OnUIRefresh.Raise();
+    bed->context.OnUIRefresh.Raise();
     EXPECT_EQ(card->PlaylistId(), QStringLiteral("pl.f0"));
 }
 

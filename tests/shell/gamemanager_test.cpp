@@ -1,4 +1,6 @@
 #include "shell/gamemanager.h"
+#include "shell/menumarkers.h"
+#include "shell/screencontext.h"
 
 #include "devicedoubles.h"
 #include "engine/element.h"
@@ -20,11 +22,21 @@
 
 using engine::Element;
 using shell::GameManager;
+using shell::Navigator;
 
 namespace {
 
-// Marks the menu screen: its root is the menu canvas.
-class MenuRoot : public engine::Behaviour {};
+// The root of the menu and game screens; runs `start` when it starts.
+class ScreenRoot : public engine::Behaviour {
+public:
+    explicit ScreenRoot(std::function<void()> start) : _start(std::move(start)) {}
+
+protected:
+    void Start() override { _start(); }
+
+private:
+    std::function<void()> _start;
+};
 
 }  // namespace
 
@@ -41,71 +53,92 @@ protected:
     mocks::ScriptedProbe probe;
     mocks::SettableReachability reachability;
     mocks::RecordingUrlOpener urls;
+    shell::ScreenContext context{{&records, &progress, &favourites, &player, &playlists},
+                                 nullptr,
+                                 {nullptr, &urls, &reachability, &probe,
+                                  []() -> std::unique_ptr<platform::ReviewClient> {
+                                      auto review = std::make_unique<mocks::ImmediateReviewClient>();
+                                      review->requestError = QStringLiteral("PLAY_STORE_NOT_FOUND");
+                                      return review;
+                                  }},
+                                 {}};
     engine::Runtime runtime;
     GameManager* manager = nullptr;
-    GameManager::Layout layout;
+    shell::LoadScreen* loadScreen = nullptr;
+    Element* dimmer = nullptr;
+    shell::ModalWindow* modalWindow = nullptr;
+    Element* menuButtonElement = nullptr;
+    int gameBuilds = 0;
+    int menuStarts = 0;
+    // The game screen's playlist when its root started.
+    QStringList startedWith;
+
+    Navigator& Nav() { return context.GetNavigator(); }
+    shell::Dialogs& Dialogs() { return context.GetDialogs(); }
+    Element* Window(const QString& name) { return Dialogs().Window(name)->GetElement(); }
 
     void SetUp() override {
         probe.holding = true;
         runtime.Scenes().Register(
-            GameManager::CORE_SCENE, {[this](engine::Scene& scene) -> engine::Behaviour* {
-                Element* canvas = Element::CreateRoot(QStringLiteral("CoreCanvas"), &scene);
-                auto element = [canvas](const char* name, bool active = false) {
-                    Element* e = Element::Create(QString::fromLatin1(name), canvas);
-                    e->SetActive(active);
-                    return e;
-                };
-                layout.loadScreen = element("LoadScreen", true);
-                layout.loadingBar = Element::Create(QStringLiteral("Bar"), layout.loadScreen);
-                layout.loadingBarImage = layout.loadingBar->AddComponent<engine::ui::Image>();
-                layout.loadingText = layout.loadingBar->AddComponent<engine::ui::Label>();
-                layout.dimmer = element("Dimmer");
-                layout.statsWindow = element("Stats");
-                layout.streakWindow = element("Streak");
-                layout.creditsWindow = element("Credits");
-                layout.howToPlayWindow = element("HowToPlay");
-                layout.reviewWindow = element("Review");
-                Element* dialog = element("ModalWindow");
-                shell::ModalWindow::Layout window;
-                window.titleText =
-                    Element::Create(QStringLiteral("T"), dialog)->AddComponent<engine::ui::Label>();
-                window.bodyText =
-                    Element::Create(QStringLiteral("B"), dialog)->AddComponent<engine::ui::Label>();
-                window.confirmButton =
-                    Element::Create(QStringLiteral("C"), dialog)->AddComponent<engine::ui::Button>();
-                window.confirmButtonText =
-                    window.confirmButton->GetElement()->AddComponent<engine::ui::Label>();
-                window.closeButton =
-                    Element::Create(QStringLiteral("X"), dialog)->AddComponent<engine::ui::Button>();
-                layout.modalWindow = dialog->AddComponent<shell::ModalWindow>(window);
-                GameManager::Services services;
-                services.records = &records;
-                services.dailyProgress = &progress;
-                services.favourites = &favourites;
-                services.player = &player;
-                services.playlists = &playlists;
-                services.urls = &urls;
-                services.reachability = &reachability;
-                services.probe = &probe;
-                services.createReviewClient = []() -> std::unique_ptr<platform::ReviewClient> {
-                    auto review = std::make_unique<mocks::ImmediateReviewClient>();
-                    review->requestError = QStringLiteral("PLAY_STORE_NOT_FOUND");
-                    return review;
-                };
-                services.storePage = QUrl(QStringLiteral("https://store/details?id=tunefox"));
-                manager = canvas->AddComponent<GameManager>(layout, services);
-                return manager;
-            }});
-        for (const QString& name : {GameManager::MENU_SCENE, GameManager::GAME_SCENE}) {
-            runtime.Scenes().Register(name, {[name](engine::Scene& scene) -> engine::Behaviour* {
-                                          auto* root =
-                                              Element::CreateRoot(name, &scene)->AddComponent<MenuRoot>();
-                                          if (name == GameManager::MENU_SCENE)
-                                              GameManager::Instance()->RegisterMenuCanvas(root->GetElement());
-                                          return root;
-                                      }});
-        }
-        runtime.Loop().Start(runtime.Scenes().Load(GameManager::CORE_SCENE));
+            Navigator::CORE_SCENE,
+            {[this](engine::Scene& scene) -> engine::Behaviour* {
+                 Element* canvas = Element::CreateRoot(QStringLiteral("CoreCanvas"), &scene);
+                 auto element = [](const char* name, Element* parent, bool active = false) {
+                     Element* e = Element::Create(QString::fromLatin1(name), parent);
+                     e->SetActive(active);
+                     return e;
+                 };
+                 Element* load = element("LoadScreen", canvas, true);
+                 Element* bar = element("Bar", load);
+                 loadScreen = load->AddComponent<shell::LoadScreen>(
+                     bar, bar->AddComponent<engine::ui::Image>(), bar->AddComponent<engine::ui::Label>());
+                 dimmer = element("Dimmer", canvas);
+                 for (const QString& name :
+                      {shell::windows::STATS, shell::windows::STREAK, shell::windows::CREDITS,
+                       shell::windows::HOW_TO_PLAY, shell::windows::REVIEW}) {
+                     Element* window = element(qPrintable(name), canvas);
+                     context.GetDialogs().AddWindow(window->AddComponent<shell::ShellWindow>(
+                         shell::ShellWindow::Info{name, name, QStringLiteral("Close"), {}},
+                         Element::Create(QStringLiteral("Close"), window)
+                             ->AddComponent<engine::ui::Button>()));
+                 }
+                 Element* dialog = element("ModalWindow", canvas);
+                 shell::ModalWindow::Layout window;
+                 window.titleText =
+                     Element::Create(QStringLiteral("T"), dialog)->AddComponent<engine::ui::Label>();
+                 window.bodyText =
+                     Element::Create(QStringLiteral("B"), dialog)->AddComponent<engine::ui::Label>();
+                 window.confirmButton =
+                     Element::Create(QStringLiteral("C"), dialog)->AddComponent<engine::ui::Button>();
+                 window.confirmButtonText =
+                     window.confirmButton->GetElement()->AddComponent<engine::ui::Label>();
+                 window.closeButton =
+                     Element::Create(QStringLiteral("X"), dialog)->AddComponent<engine::ui::Button>();
+                 modalWindow = dialog->AddComponent<shell::ModalWindow>(window);
+                 context.GetDialogs().Bind(dimmer, modalWindow);
+                 context.GetNavigator().Bind(canvas->AddComponent<shell::NavigatorHost>(), loadScreen);
+                 manager = canvas->AddComponent<GameManager>(context);
+                 return manager;
+             },
+             {},
+             100});
+        runtime.Scenes().Register(Navigator::MENU_SCENE, {[this](engine::Scene& scene) -> engine::Behaviour* {
+                                      Element* canvas = Element::CreateRoot(Navigator::MENU_SCENE, &scene);
+                                      canvas->AddComponent<shell::CanvasRegister>(context);
+                                      menuButtonElement = Element::Create(QStringLiteral("Button"), canvas);
+                                      menuButtonElement->AddComponent<engine::ui::Button>();
+                                      return canvas->AddComponent<ScreenRoot>([this] { ++menuStarts; });
+                                  }});
+        runtime.Scenes().Register(
+            Navigator::GAME_SCENE,
+            {[this](engine::Scene& scene) -> engine::Behaviour* {
+                 ++gameBuilds;
+                 Element* canvas = Element::CreateRoot(Navigator::GAME_SCENE, &scene);
+                 return canvas->AddComponent<ScreenRoot>([this] { startedWith << Nav().PlaylistId(); });
+             },
+             {},
+             10});
+        runtime.Loop().Start(runtime.Scenes().Load(Navigator::CORE_SCENE));
         Frames(2);
         ASSERT_NE(manager, nullptr);
     }
@@ -113,13 +146,23 @@ protected:
     void Frames(int count, double dt = 1.0 / 60) {
         for (int i = 0; i < count; ++i) runtime.Loop().Step(dt);
     }
+    void Boot() {
+        probe.answer = true;
+        probe.Release();
+        Frames(3);
+    }
     QStringList Loaded() {
         QStringList names;
         for (engine::Scene* scene : runtime.Scenes().GetLoaded()) names << scene->GetName();
         return names;
     }
     QString DialogTitle() const {
-        return layout.modalWindow->Priority() >= 0 ? layout.modalWindow->TitleText()->GetText() : QString();
+        return modalWindow->Priority() >= 0 ? modalWindow->TitleText()->GetText() : QString();
+    }
+    static MusicData::PlaylistPtr Playlist(const char* id) {
+        auto playlist = std::make_shared<MusicData::Playlist>();
+        playlist->id = QString::fromLatin1(id);
+        return playlist;
     }
 };
 
@@ -131,7 +174,7 @@ TEST_F(GameManagerTest, ConnectionDialog_ComesFiveSecondsAfterStart_ThenEveryFif
         if (DialogTitle() == QStringLiteral("No Internet Connection")) {
             times << runtime.Loop().Time();
             ++shown;
-            manager->ShowModalWindow(false);
+            Dialogs().ShowModalWindow(false);
         }
     }
     ASSERT_EQ(shown, 3);
@@ -146,15 +189,15 @@ TEST_F(GameManagerTest, ConnectionDialog_ComesFiveSecondsAfterStart_ThenEveryFif
     probe.Release();  // no answer yet: still waiting
     Frames(2);
     EXPECT_EQ(Loaded(), QStringList{"Core"});
-    manager->ShowModalWindow(false);
+    Dialogs().ShowModalWindow(false);
     probe.starts = 0;
     Frames(200, 0.1);
     probe.answer = true;
     probe.Release();
     Frames(3);
     EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu"}));
-    EXPECT_TRUE(layout.howToPlayWindow->IsActiveSelf());  // a new player
-    EXPECT_TRUE(layout.dimmer->IsActiveSelf());
+    EXPECT_TRUE(Window(shell::windows::HOW_TO_PLAY)->IsActiveSelf());  // a new player
+    EXPECT_TRUE(dimmer->IsActiveSelf());
 }
 
 TEST_F(GameManagerTest, NoReachabilityAtStart_ShowsTheConnectionDialogAtOnce) {
@@ -165,36 +208,32 @@ TEST_F(GameManagerTest, NoReachabilityAtStart_ShowsTheConnectionDialogAtOnce) {
     manager->StopAllRoutines();
     manager->StartRoutine(manager->StartUp());
     EXPECT_EQ(DialogTitle(), QStringLiteral("No Internet Connection"));
-    EXPECT_EQ(layout.modalWindow->ConfirmButtonText()->GetText(), QStringLiteral("Try Again"));
-    EXPECT_FALSE(layout.modalWindow->CloseButton()->GetElement()->IsActiveSelf());
+    EXPECT_EQ(modalWindow->ConfirmButtonText()->GetText(), QStringLiteral("Try Again"));
+    EXPECT_FALSE(modalWindow->CloseButton()->GetElement()->IsActiveSelf());
 }
 
 TEST_F(GameManagerTest, AGame_KeepsCoreAndMenu_HidesTheMenu_AndTheWayBackUnloadsOnlyTheGame) {
-    probe.answer = true;
-    probe.Release();
-    Frames(3);
-    auto playlist = std::make_shared<MusicData::Playlist>();
-    playlist->id = QStringLiteral("pl.a");
-    manager->LoadGame(playlist);
+    Boot();
+    Nav().LoadGame(Playlist("pl.a"));
     Frames(3);
     EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu", "Game"}));
-    EXPECT_EQ(manager->PlaylistId(), QStringLiteral("pl.a"));
-    Element* menu = runtime.Scenes().FindLoaded(GameManager::MENU_SCENE)->GetRoots().first();
+    EXPECT_EQ(Nav().PlaylistId(), QStringLiteral("pl.a"));
+    Element* menu = runtime.Scenes().FindLoaded(Navigator::MENU_SCENE)->GetRoots().first();
     EXPECT_FALSE(menu->IsActiveSelf());
-    EXPECT_TRUE(layout.loadScreen->IsActiveSelf());
+    EXPECT_TRUE(loadScreen->IsShown());
 
-    manager->LoadMenu();
+    Nav().LoadMenu();
     Frames(3);
     EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu"}));
     EXPECT_TRUE(menu->IsActiveSelf());
-    EXPECT_EQ(manager->PlaylistId(), QStringLiteral(""));
+    EXPECT_EQ(Nav().PlaylistId(), QStringLiteral(""));
 
-    manager->UpdateLoadProgress(3, 8);
-    EXPECT_DOUBLE_EQ(layout.loadingBarImage->GetFillAmount(), 0.375);
-    EXPECT_EQ(layout.loadingText->GetText(), QStringLiteral("3 / 8"));
-    EXPECT_TRUE(layout.loadingBar->IsActiveSelf());
-    manager->LoadingComplete();
-    EXPECT_FALSE(layout.loadScreen->IsActiveSelf());
+    Nav().UpdateLoadProgress(3, 8);
+    EXPECT_DOUBLE_EQ(loadScreen->BarFill()->GetFillAmount(), 0.375);
+    EXPECT_EQ(loadScreen->BarText()->GetText(), QStringLiteral("3 / 8"));
+    EXPECT_TRUE(loadScreen->Bar()->IsActiveSelf());
+    Nav().LoadingComplete();
+    EXPECT_FALSE(loadScreen->IsShown());
 }
 
 TEST_F(GameManagerTest, ReviewWindow_OnReturningToTheMenu_After7AndEvery15FinishedGames) {
@@ -210,29 +249,27 @@ TEST_F(GameManagerTest, ReviewWindow_OnReturningToTheMenu_After7AndEvery15Finish
         Saves::PlayerData& data = player.Get();
         data.GamesFinished = c.finished;
         data.HasReviewed = c.reviewed;
-        manager->ShowReviewWindow(false);
-        manager->LoadMenu();
-        EXPECT_EQ(layout.reviewWindow->IsActiveSelf(), c.shown);
+        Dialogs().ShowWindow(shell::windows::REVIEW, false);
+        Nav().LoadMenu();
+        EXPECT_EQ(Window(shell::windows::REVIEW)->IsActiveSelf(), c.shown);
     }
 }
 
 TEST_F(GameManagerTest, ANewDay_SeenOnRegainingFocus_RedrawsTheViewsOnce) {
-    probe.answer = true;
-    probe.Release();
-    Frames(3);
-    manager->LoadingComplete();
+    Boot();
+    Nav().LoadingComplete();
     player.UpdateGamesStarted();
     progress.Update(Saves::RecordData(1));
     int refreshes = 0;
-    auto refresh = manager->OnUIRefresh.Subscribe([&] { ++refreshes; });
+    auto refresh = context.OnUIRefresh.Subscribe([&] { ++refreshes; });
     clock.reset();
     clock.emplace(QDate(2025, 3, 8));
     runtime.SetApplicationFocus(false);
     runtime.SetApplicationFocus(true);
     EXPECT_EQ(refreshes, 1);
-    manager->ShowStats(true);  // a window runs the check too: nothing new
+    Dialogs().ShowWindow(shell::windows::STATS, true);  // a window runs the check too: nothing new
     EXPECT_EQ(refreshes, 1);
-    EXPECT_TRUE(layout.statsWindow->IsActiveSelf() && layout.dimmer->IsActiveSelf());
+    EXPECT_TRUE(Window(shell::windows::STATS)->IsActiveSelf() && dimmer->IsActiveSelf());
 }
 
 TEST_F(GameManagerTest, AFailedReviewFlow_IsLogged_AndOpensTheStorePage) {
@@ -241,17 +278,112 @@ TEST_F(GameManagerTest, AFailedReviewFlow_IsLogged_AndOpensTheStorePage) {
     Frames(2);
     EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Error,
                                  QStringLiteral("Review Error - RequestReviewFlow: PLAY_STORE_NOT_FOUND")));
-    EXPECT_EQ(urls.urls, QList<QUrl>{QUrl(QStringLiteral("https://store/details?id=tunefox"))});
+    EXPECT_EQ(urls.urls, QList<QUrl>{platform::Settings().StorePageUrl()});
 }
 
 TEST_F(GameManagerTest, AnErrorCaughtByTheEngine_ComesUpAsTheErrorDialog) {
     auto* button =
-        Element::CreateRoot(QStringLiteral("b"), runtime.Scenes().FindLoaded(GameManager::CORE_SCENE))
+        Element::CreateRoot(QStringLiteral("b"), runtime.Scenes().FindLoaded(Navigator::CORE_SCENE))
             ->AddComponent<engine::ui::Button>();
     auto handler = button->OnClicked.Subscribe(
         [] { throw std::runtime_error("Could not write Player.json: No space left on device"); });
     button->click();
     EXPECT_EQ(DialogTitle(), QStringLiteral("Something Went Wrong"));
-    EXPECT_EQ(layout.modalWindow->BodyText()->GetText(),
+    EXPECT_EQ(modalWindow->BodyText()->GetText(),
               QStringLiteral("Could not write Player.json: No space left on device"));
+}
+
+TEST_F(GameManagerTest, TwoRequestsInOneFrame_OpenOneGame_TheLatest) {
+    Boot();
+    Nav().LoadingComplete();
+    Nav().LoadGame(Playlist("pl.a"));
+    Nav().LoadGame(Playlist("pl.b"));
+    Frames(5);
+    EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu", "Game"}));
+    EXPECT_EQ(gameBuilds, 1);
+    EXPECT_EQ(startedWith, QStringList{"pl.b"});
+    EXPECT_FALSE(Nav().IsChanging());
+}
+
+TEST_F(GameManagerTest, PlayAgainThenBackInOneFrame_EndsOnTheMenu_AndNoGameStartsWithoutItsPlaylist) {
+    Boot();
+    Nav().LoadGame(Playlist("pl.a"));
+    Frames(5);
+    ASSERT_EQ(startedWith, QStringList{"pl.a"});
+
+    Nav().PlayAgain();
+    Nav().LoadMenu();
+    Frames(5);
+    EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu"}));
+    EXPECT_EQ(gameBuilds, 1);
+    EXPECT_EQ(startedWith, QStringList{"pl.a"});
+    EXPECT_TRUE(runtime.Scenes().FindLoaded(Navigator::MENU_SCENE)->GetRoots().first()->IsActiveSelf());
+
+    // Back while a new game has been built but has not started yet: it goes before it starts.
+    Nav().LoadGame(Playlist("pl.b"));
+    while (gameBuilds < 2) Frames(1);
+    Nav().LoadMenu();
+    Frames(5);
+    EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu"}));
+    EXPECT_EQ(startedWith, QStringList{"pl.a"}) << "no game screen started with an empty playlist";
+    EXPECT_EQ(DialogTitle(), QString());
+}
+
+TEST_F(GameManagerTest, WhileTheLoadScreenIsUp_InputReachesOnlyTheCoreScreen_FromTheNextFrame) {
+    Boot();
+    Nav().LoadingComplete();
+    auto* menuButton = menuButtonElement->GetComponent<engine::ui::Button>();
+    int presses = 0;
+    auto pressed = menuButton->OnClicked.Subscribe([&] { ++presses; });
+
+    Nav().LoadGame(Playlist("pl.a"));
+    menuButton->click();  // the same frame: aimed at what was drawn
+    EXPECT_EQ(presses, 1);
+    Frames(1);
+    menuButton->click();
+    EXPECT_EQ(presses, 1);
+    Dialogs().ShowModalWindow(QStringLiteral("T"), QStringLiteral("B"), nullptr, true, QString(), 0);
+    modalWindow->CloseButton()->click();
+    EXPECT_FALSE(Dialogs().IsModalWindowShown()) << "the dialog over the load screen still takes input";
+
+    Frames(4);
+    Nav().LoadingComplete();
+    Nav().LoadMenu();
+    Frames(4);
+    Nav().LoadingComplete();
+    menuButton->click();
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(GameManagerTest, TheDimmer_StaysUnderWhateverIsStillOpen) {
+    Dialogs().ShowWindow(shell::windows::STATS, true);
+    Dialogs().ShowModalWindow(QStringLiteral("T"), QStringLiteral("B"), nullptr, true, QString(), 0);
+    modalWindow->CloseButton()->click();
+    EXPECT_TRUE(dimmer->IsActiveSelf()) << "the statistics window is still open";
+    Dialogs().Window(shell::windows::STATS)->CloseButton()->click();
+    EXPECT_FALSE(dimmer->IsActiveSelf());
+}
+
+TEST_F(GameManagerTest, ALateCallback_OnceTheCoreScreenIsGone_OrAfterQuit_DoesNothing) {
+    testsupport::LogCapture log;
+    auto unload = runtime.Scenes().Unload(runtime.Scenes().FindLoaded(Navigator::CORE_SCENE));
+    runtime.Loop().Start(std::move(unload));
+    Frames(2);
+    ASSERT_TRUE(Loaded().isEmpty());
+
+    // What a reply arriving now would do: nothing of the core screen is there to be touched.
+    Nav().LoadGame(Playlist("pl.a"));
+    Nav().LoadingComplete();
+    Nav().UpdateLoadProgress(1, 2);
+    Dialogs().ShowConnectionIssueWindow();
+    Dialogs().ShowWindow(shell::windows::STATS, true);
+    EXPECT_EQ(context.GetMusicManager(), nullptr);
+    Frames(3);
+    EXPECT_TRUE(Loaded().isEmpty());
+    EXPECT_GE(log.Count(testsupport::LogLevel::Warning), 3);
+
+    runtime.Quit();
+    Nav().LoadMenu();
+    Frames(2);
+    EXPECT_TRUE(Loaded().isEmpty());
 }

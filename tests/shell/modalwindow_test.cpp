@@ -1,4 +1,5 @@
 #include "shell/modalwindow.h"
+#include "shell/dialogs.h"
 
 #include "engine/element.h"
 #include "engine/runtime.h"
@@ -8,7 +9,7 @@
 using engine::Element;
 using engine::ui::Button;
 using engine::ui::Label;
-using shell::ModalDialogs;
+using shell::Dialogs;
 using shell::ModalWindow;
 
 class ModalWindowTest : public ::testing::Test {
@@ -17,7 +18,9 @@ protected:
     engine::Scene core{runtime, QStringLiteral("Core")};
     Element* dimmer = Element::CreateRoot(QStringLiteral("Dimmer"), &core);
     ModalWindow* window = MakeWindow();
-    ModalDialogs dialogs{window, dimmer};
+    Dialogs dialogs{[] {}};
+
+    ModalWindowTest() { dialogs.Bind(dimmer, window); }
 
     ModalWindow* MakeWindow() {
         Element* root = Element::CreateRoot(QStringLiteral("ModalWindow"), &core);
@@ -48,9 +51,9 @@ protected:
 
 TEST_F(ModalWindowTest, Priority_IsMinusOneWhileHidden) {
     EXPECT_EQ(window->Priority(), -1);
-    dialogs.Show("T", "B", nullptr, true, "OK", 5);
+    dialogs.ShowModalWindow("T", "B", nullptr, true, "OK", 5);
     EXPECT_EQ(window->Priority(), 5);
-    dialogs.SetActive(false);
+    dialogs.ShowModalWindow(false);
     EXPECT_EQ(window->Priority(), -1);
 }
 
@@ -66,34 +69,34 @@ TEST_F(ModalWindowTest, LowerPriority_IsDropped_EqualOrHigherReplaces) {
     };
     for (const Step& step : steps) {
         const QString title = step.shown ? QString::fromLatin1(step.titleAfter) : QStringLiteral("dropped");
-        EXPECT_EQ(dialogs.Show(title, "body", nullptr, true, "", step.priority), step.shown);
+        EXPECT_EQ(dialogs.ShowModalWindow(title, "body", nullptr, true, "", step.priority), step.shown);
         EXPECT_EQ(window->TitleText()->GetText(), QString::fromLatin1(step.titleAfter));
         EXPECT_TRUE(Shown());
     }
 }
 
 TEST_F(ModalWindowTest, AnyPriorityFromMinusOne_ShowsWhenNothingIsOnScreen) {
-    EXPECT_TRUE(dialogs.Show("T", "B", nullptr, true, "", -1));
+    EXPECT_TRUE(dialogs.ShowModalWindow("T", "B", nullptr, true, "", -1));
     EXPECT_TRUE(Shown());
 }
 
 TEST_F(ModalWindowTest, ConfirmButton_ShownExactlyWithAnAction_WithItsCaption) {
-    dialogs.Show(
+    dialogs.ShowModalWindow(
         "T", "B", [] {}, false, "Try Again", 0);
     EXPECT_TRUE(ConfirmShown());
     EXPECT_FALSE(CloseShown());
     EXPECT_EQ(window->ConfirmButtonText()->GetText(), QStringLiteral("Try Again"));
 
-    dialogs.Show("T", "B", nullptr, true, "Ignored", 0);
+    dialogs.ShowModalWindow("T", "B", nullptr, true, "Ignored", 0);
     EXPECT_FALSE(ConfirmShown());
     EXPECT_TRUE(CloseShown());
 }
 
 TEST_F(ModalWindowTest, Confirm_ClosesThenRunsOnlyTheLatestAction) {
     QStringList ran;
-    dialogs.Show(
+    dialogs.ShowModalWindow(
         "T", "B", [&] { ran << "old"; }, false, "OK", 0);
-    dialogs.Show(
+    dialogs.ShowModalWindow(
         "T", "B", [&] { ran << "new"; }, false, "OK", 0);
     window->ConfirmButton()->click();
     EXPECT_EQ(ran, QStringList{"new"});
@@ -102,8 +105,8 @@ TEST_F(ModalWindowTest, Confirm_ClosesThenRunsOnlyTheLatestAction) {
 }
 
 TEST_F(ModalWindowTest, ActionMayOpenTheNextDialog) {
-    dialogs.Show(
-        "First", "B", [&] { dialogs.Show("Second", "B", nullptr, true, "", 0); }, false, "OK", 0);
+    dialogs.ShowModalWindow(
+        "First", "B", [&] { dialogs.ShowModalWindow("Second", "B", nullptr, true, "", 0); }, false, "OK", 0);
     window->ConfirmButton()->click();
     EXPECT_TRUE(Shown());
     EXPECT_EQ(window->TitleText()->GetText(), QStringLiteral("Second"));
@@ -111,7 +114,7 @@ TEST_F(ModalWindowTest, ActionMayOpenTheNextDialog) {
 
 TEST_F(ModalWindowTest, Close_HidesTheDialogAndDimmerWithoutTheAction) {
     bool ran = false;
-    dialogs.Show(
+    dialogs.ShowModalWindow(
         "T", "B", [&] { ran = true; }, true, "OK", 0);
     window->CloseButton()->click();
     EXPECT_FALSE(ran);

@@ -9,7 +9,7 @@
 #include "faketransport.h"
 #include "recordinganalyticsservice.h"
 #include "scopedclock.h"
-#include "shell/gamemanager.h"
+#include "shell/screencontext.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -78,18 +78,9 @@ public:
             return response;
         });
         app::CoreServices services;
-        services.shell.records = &stores.records;
-        services.shell.dailyProgress = &stores.dailyProgress;
-        services.shell.favourites = &stores.favourites;
-        services.shell.player = &stores.player;
-        services.shell.playlists = &stores.playlists;
-        services.shell.share = &share;
-        services.shell.urls = &urls;
-        services.shell.reachability = &reachability;
-        services.shell.probe = &probe;
+        services.context = &context;
         services.transport = &transport;
         services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
-        services.createAudioPlayer = [this] { return std::make_unique<ScriptedAudioPlayer>(audio); };
         services.game = game::GameConfig::Bundled();
         if (configure) configure(*this, services);
         durations = services.game.durations;
@@ -102,7 +93,7 @@ public:
     void Frames(int count, double dt = 1.0 / 60) {
         for (int i = 0; i < count; ++i) runtime.Loop().Step(dt);
     }
-    shell::GameManager& Manager() { return *shell::GameManager::Instance(); }
+    shell::Navigator& Navigator() { return context.GetNavigator(); }
     int Count(const QString& event) const {
         return static_cast<int>(std::count_if(events.events.begin(), events.events.end(),
                                               [&](const auto& e) { return e.name == event; }));
@@ -112,14 +103,18 @@ public:
     QTemporaryDir dir;
     app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
     mocks::RecordingAnalyticsService events;
-    AnalyticsManager::Connection analytics =
-        (stores.Load(), AnalyticsManager::Connect(stores.player, events));
+    bool loaded = (stores.Load(), stores.analytics.Connect(&stores.player, &events), true);
     mocks::FakeTransport transport;
     mocks::RecordingShare share;
     mocks::RecordingUrlOpener urls;
     mocks::SettableReachability reachability;
     mocks::ScriptedProbe probe;
     std::shared_ptr<ScriptedAudioPlayer::State> audio = std::make_shared<ScriptedAudioPlayer::State>();
+    // Before the runtime: it outlives the screens.
+    shell::ScreenContext context{
+        stores.All(), &stores.analytics, {&share, &urls, &reachability, &probe, {}}, [this] {
+            return std::make_unique<ScriptedAudioPlayer>(audio);
+        }};
     bool artworkWorks = true;
     QSize artworkSize{8, 8};
     QColor artworkColour = Qt::darkCyan;

@@ -52,7 +52,7 @@ void Button::SetInteractable(bool interactable) {
 
 void Button::click() noexcept {
     AssertMainThread();
-    if (!_interactable || !IsVisible()) return;
+    if (!_interactable || !TakesInput()) return;
     Guard("click", this, [this] { OnClicked.Raise(); });
 }
 
@@ -87,6 +87,7 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 }
 
 void Toggle::SetIsOnFromQml(bool on) noexcept {
+    if (!TakesInput()) return;
     Guard("toggle", this, [&] { SetIsOn(on); });
 }
 
@@ -108,7 +109,7 @@ void Toggle::SetGroup(ToggleGroup* group) {
 
 void Toggle::click() noexcept {
     AssertMainThread();
-    if (!_interactable || !IsVisible()) return;
+    if (!_interactable || !TakesInput()) return;
     // A group toggle that is on stays on unless the group allows none.
     if (_isOn && _group && !_group->allowSwitchOff) return;
     Guard("toggle", this, [this] { SetIsOn(!_isOn); });
@@ -131,6 +132,7 @@ void InputField::SetTextFromQml(const QString& text) noexcept {
 
 void InputField::submit() noexcept {
     AssertMainThread();
+    if (!TakesInput()) return;
     Guard("submit", this, [this] { OnSubmit.Raise(_text); });
 }
 
