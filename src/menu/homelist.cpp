@@ -73,25 +73,25 @@ engine::Routine<> PlaylistLoader::Build() {
         const platform::WebResponse response = co_await std::move(fetch);
         switch (response.result) {
             case platform::RequestResult::Success: {
-                engine::Log::Info(QStringLiteral("Received: ") + response.Text());
+                engine::Log::Info(QStringLiteral("Received: ") + response.Text(), lcMenu());
                 const std::optional<RemotePlaylistData> remote = RemotePlaylistData::Parse(response.body);
                 if (!remote) {
-                    engine::Log::Error(QStringLiteral("Error: the list is not a JSON object"));
+                    engine::Log::Error(QStringLiteral("Error: the list is not a JSON object"), lcMenu());
                 } else if (remote->PlaylistIds.isEmpty()) {
-                    engine::Log::Error(QStringLiteral("Loaded 0 playlists"));
+                    engine::Log::Error(QStringLiteral("Loaded 0 playlists"), lcMenu());
                 } else {
                     _playlistIds = remote->PlaylistIds;
                 }
                 break;
             }
             case platform::RequestResult::ConnectionError:
-                engine::Log::Error(QStringLiteral("Connection error when getting web request"));
+                engine::Log::Error(QStringLiteral("Connection error when getting web request"), lcMenu());
                 break;
             case platform::RequestResult::ProtocolError:
-                engine::Log::Error(QStringLiteral("HTTP Error: ") + response.error);
+                engine::Log::Error(QStringLiteral("HTTP Error: ") + response.error, lcMenu());
                 break;
             default:
-                engine::Log::Error(QStringLiteral("Error: ") + response.error);
+                engine::Log::Error(QStringLiteral("Error: ") + response.error, lcMenu());
                 break;
         }
     }
@@ -144,7 +144,7 @@ void PlaylistLoader::Receive(const MusicManager::PlaylistList& playlists) {
             if (found == _playlists.cend()) continue;
             Playlist* card = *found;
             if (playlist->name.isEmpty()) {
-                engine::Log::Error(QStringLiteral("Critical issue with playlist ") + playlist->id);
+                engine::Log::Error(QStringLiteral("Critical issue with playlist ") + playlist->id, lcMenu());
                 _playlists.removeOne(card);
                 _cards.Remove(card);
                 _leavingSoonCards.Remove(card);
@@ -164,7 +164,7 @@ void PlaylistLoader::Answered() {
     // Fewer playlists came than cards wait: every request has answered, so the player is not kept waiting.
     if (_loadedCount < ExpectedCards())
         engine::Log::Warning(
-            QStringLiteral("%1 of %2 playlists arrived").arg(_loadedCount).arg(ExpectedCards()));
+            QStringLiteral("%1 of %2 playlists arrived").arg(_loadedCount).arg(ExpectedCards()), lcMenu());
     Complete();
 }
 
