@@ -159,6 +159,7 @@ void SongStreamer::Abandon(const QString& title, const QString& body) {
 
 void SongStreamer::SetPlaying(bool playing) {
     if (_audioStatus.IsPlaying == playing) return;
+    _pausedForFocus = false;
     _audioStatus.IsPlaying = playing;
     if (playing && !_watching.IsRunning()) _watching = StartRoutine(WatchSnippet());
     OnPlayingChanged.Raise(playing);
@@ -209,14 +210,15 @@ void SongStreamer::PlayAgain() {
 }
 
 engine::Routine<> SongStreamer::WatchSnippet() {
-    while (_audioStatus.IsPlaying) {
+    while (_audioStatus.IsPlaying && !_pausedForFocus) {
         co_await engine::NextFrame();
         CheckSnippetLimit();
     }
 }
 
 void SongStreamer::CheckSnippetLimit() {
-    if (!_audioStatus.IsPlaying) return;
+    // A paused player reports that it is not playing, which is no end of the snippet.
+    if (!_audioStatus.IsPlaying || _pausedForFocus) return;
     _audioStatus.SetCurrentTime(_audioManager->GetCurrentPosition() / 1000.0);
     if (_currentDuration <= _audioStatus._currentTime || !_audioManager->GetIsPlaying()) {
         _audioManager->Reset();
@@ -227,9 +229,16 @@ void SongStreamer::CheckSnippetLimit() {
 void SongStreamer::OnApplicationFocus(bool hasFocus) {
     if (!_audioStatus.IsPlaying) return;
     if (!hasFocus) {
-        if (_audioManager->GetIsPlaying()) _audioManager->Pause();
-    } else if (!_audioManager->GetIsPlaying()) {
+        if (_pausedForFocus || !_audioManager->GetIsPlaying()) return;
+        _audioManager->Pause();
+        // IsPlaying stays: the snippet goes on from here. Until then nothing moves, so nothing follows it.
+        _pausedForFocus = true;
+        OnPlayingChanged.Raise(false);
+    } else if (_pausedForFocus) {
+        _pausedForFocus = false;
         _audioManager->Resume();
+        if (!_watching.IsRunning()) _watching = StartRoutine(WatchSnippet());
+        OnPlayingChanged.Raise(true);
     }
 }
 

@@ -58,7 +58,8 @@ public:
     // prime 16777619), as a signed value. The same on every device and in every run.
     static qint32 PlaylistHash(const QString& playlistId);
 
-    // Raised when the snippet starts or stops playing.
+    // Raised when the snippet starts or stops playing, and when it pauses for lost focus (false) and goes
+    // on again (true).
     engine::Event<bool> OnPlayingChanged;
 
 protected:
@@ -86,6 +87,8 @@ private:
     // Set while the start-up load or the audio preparation runs: playing is refused.
     bool _requestInProgress = false;
     bool _songLoaded = false;
+    // The player was paused because the application lost focus; the snippet still counts as playing.
+    bool _pausedForFocus = false;
     engine::RoutineHandle _watching;
     engine::ui::Sprite _albumSprite;
     double _currentDuration = INITIAL_DURATION;

@@ -278,6 +278,48 @@ TEST_F(GameScreenTest, ThePlayButton_WaitsForTheAudio_ThenTogglesAndStopsAtTheSn
     EXPECT_TRUE(stores.dailyProgress.Get().Games.Contains(playlist->id));
 }
 
+TEST_F(GameScreenTest, LosingFocus_PausesTheSnippet_AndGettingItBack_GoesOnWhereItPaused) {
+    Open(MakePlaylist(QStringLiteral("pl.focus"), 40));
+    game::SongStreamer* streamer = Screen()->streamer;
+    auto* playBar = Screen()->playArea->property("playBar").value<engine::ui::Slider*>();
+    Screen()->playArea->Play();
+    audio->position = 400;
+    Frames(1);
+    ASSERT_TRUE(streamer->GetAudioStatus().IsPlaying);
+
+    runtime.SetApplicationFocus(false);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("pause"));
+    // Frames go on while away: the paused snippet is not taken for one that ended.
+    Frames(10);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("pause"));
+    EXPECT_EQ(audio->position, 400);
+    EXPECT_TRUE(streamer->GetAudioStatus().IsPlaying);
+    EXPECT_DOUBLE_EQ(playBar->GetValue(), 0.4);
+    // Nothing moves while it waits.
+    EXPECT_FALSE(runtime.Loop().NeedsFrame());
+
+    runtime.SetApplicationFocus(true);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("resume"));
+    audio->position = 900;
+    Frames(1);
+    EXPECT_TRUE(streamer->GetAudioStatus().IsPlaying);
+    EXPECT_DOUBLE_EQ(playBar->GetValue(), 0.9);
+    // And still stops at the snippet's limit.
+    audio->position = 1000;
+    Frames(1);
+    EXPECT_FALSE(streamer->GetAudioStatus().IsPlaying);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("resetToStart"));
+
+    // A snippet that was not playing stays stopped.
+    audio->calls.clear();
+    runtime.SetApplicationFocus(false);
+    Frames(3);
+    runtime.SetApplicationFocus(true);
+    Frames(3);
+    EXPECT_EQ(audio->calls, QStringList());
+    EXPECT_FALSE(streamer->GetAudioStatus().IsPlaying);
+}
+
 TEST_F(GameScreenTest, TheDraw_IsTheSameAllDay_MovesWithEachRestart_AndKeepsAStoredTrack) {
     // FNV-1a over the id's UTF-16 units: "a" gives the known 0xe40c292c.
     EXPECT_EQ(static_cast<quint32>(game::SongStreamer::PlaylistHash(QStringLiteral("a"))), 0xe40c292cu);
