@@ -115,7 +115,9 @@ void GameController::SubmitAndAddAnswer() {
     const std::optional<MusicData::Track>& selection = _songSearch->CurrentlySelected();
     if (!selection) return;
     const MusicData::Track answer = _songStreamer->SelectedTrack().value_or(MusicData::Track{});
-    if (selection->id != answer.id) engine::Log::Info(selection->id + QStringLiteral(" - ") + answer.id);
+    // Debug: the line names the answer.
+    if (selection->id != answer.id)
+        engine::Log::Debug(selection->id + QStringLiteral(" - ") + answer.id, lcGame());
     const GuessStatus verdict = Judge(*selection, answer);
     _gameData->GuessDatas.append(Saves::GuessData(selection->id, verdict));
     SubmitAnswer(verdict);
@@ -189,7 +191,7 @@ void GameController::ProgressGame() {
 void GameController::GameOver(bool won) {
     _over = true;
     _songStreamer->PlayIfNotPlaying();
-    engine::Log::Info(won ? QStringLiteral("You won!") : QStringLiteral("You lost!"));
+    engine::Log::Info(won ? QStringLiteral("You won!") : QStringLiteral("You lost!"), lcGame());
     _songStreamer->SetDuration(MAX_DURATION);
     _playArea->SetMaxValue(MAX_DURATION);
     _playArea->DisableSkip();

@@ -45,7 +45,8 @@ engine::Routine<> SongStreamer::StartUpLoad() {
             nullptr, true, QStringLiteral("Confirm"), 0);
         _manager->LoadMenu();
         engine::Log::Error(QStringLiteral("There are NO valid songs in ") +
-                           (_playlistData ? _playlistData->name : QString()));
+                               (_playlistData ? _playlistData->name : QString()),
+                           lcGame());
         co_return;
     }
     const QString name = _playlistData->name;
@@ -57,7 +58,8 @@ engine::Routine<> SongStreamer::StartUpLoad() {
                            "playlist.")
                 .arg(length),
             nullptr, true, QStringLiteral("Confirm"), 0);
-        engine::Log::Info(QStringLiteral("Only %1 valid songs in %2").arg(QString::number(length), name));
+        engine::Log::Info(QStringLiteral("Only %1 valid songs in %2").arg(QString::number(length), name),
+                          lcGame());
     }
     _searchIndex = TrackSearchIndex(*_playlistData->tracks);
     _selectedTrack.reset();
@@ -86,7 +88,7 @@ void SongStreamer::GetSong() {
         if (CheckValidTrack(&tracks[index])) {
             _selectedTrack = tracks[index];
         } else {
-            engine::Log::Error(QStringLiteral("Invalid Track"));
+            engine::Log::Error(QStringLiteral("Invalid Track"), lcGame());
         }
     } else {
         const auto found = std::find_if(tracks.cbegin(), tracks.cend(), [&](const MusicData::Track& track) {
@@ -95,7 +97,7 @@ void SongStreamer::GetSong() {
         if (found != tracks.cend() && CheckValidTrack(&*found)) {
             _selectedTrack = *found;
         } else {
-            engine::Log::Error(QStringLiteral("Invalid Track"));
+            engine::Log::Error(QStringLiteral("Invalid Track"), lcGame());
         }
     }
     _requestInProgress = false;
@@ -108,7 +110,7 @@ bool SongStreamer::CheckValidTrack(const MusicData::Track* track) {
         return false;
     };
     if (!track) {
-        engine::Log::Error(QStringLiteral("There was an issue loading the track!"));
+        engine::Log::Error(QStringLiteral("There was an issue loading the track!"), lcGame());
         return invalid();
     }
     const QString firstArtist =
@@ -116,14 +118,16 @@ bool SongStreamer::CheckValidTrack(const MusicData::Track* track) {
     const QString details = firstArtist + QStringLiteral(" - ") + track->name + QStringLiteral(" - ") +
                             track->id + QStringLiteral(" - ") + track->preview_url;
     if (track->preview_url.isEmpty()) {
-        engine::Log::Error(QStringLiteral("There was an issue loading the track! ") + details);
+        engine::Log::Error(QStringLiteral("There was an issue loading the track! ") + details, lcGame());
         return invalid();
     }
     if (track->image.isEmpty()) {
-        engine::Log::Error(QStringLiteral("There was an issue loading the album image! ") + details);
+        engine::Log::Error(QStringLiteral("There was an issue loading the album image! ") + details,
+                           lcGame());
         return invalid();
     }
-    engine::Log::Info(details);
+    // Names the answer: not for a player's terminal.
+    engine::Log::Debug(details, lcGame());
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include "common/utilities.h"
 #include "logcapture.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using game::GameController;
@@ -219,6 +222,51 @@ TEST_F(GameScreenTest, ShortPlaylistsWarn_FromTwentyTracksDown) {
         Controller().ReturnToMenu();
         Frames(5);
     }
+}
+
+TEST_F(GameScreenTest, TheAnswerStaysOutOfInfoLines_AndGameLinesAreFiledUnderTheGame) {
+    testsupport::LogCapture capture;
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.quiet"), 40);
+    Open(playlist);
+    const Track answer = Answer();
+    const Track other = answer.id == QStringLiteral("t1") ? playlist->tracks->at(2) : playlist->tracks->at(1);
+    Pick(other.name, other.ToString());
+    Submit();
+    Pick(answer.name, answer.ToString());
+    Submit();
+    ASSERT_TRUE(Controller().IsOver());
+
+    const QRegularExpression answerId(QStringLiteral("\\b%1\\b").arg(answer.id));
+    bool won = false;
+    for (const testsupport::LogLine& line : capture.Lines()) {
+        if (line.level != testsupport::LogLevel::Info) continue;
+        EXPECT_FALSE(line.text.contains(answer.name)) << line.text.toStdString();
+        EXPECT_FALSE(line.text.contains(answerId)) << line.text.toStdString();
+        if (line.text == QStringLiteral("You won!")) {
+            won = true;
+            EXPECT_EQ(line.category, QStringLiteral("tunefox.game"));
+        }
+    }
+    EXPECT_TRUE(won);
+}
+
+TEST_F(GameScreenTest, TheTrackOfTheDay_IsADebugLine) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.debug"), 40);
+    const QString rules = QStringLiteral("tunefox.game.debug=true");
+    QLoggingCategory::setFilterRules(rules);
+    testsupport::LogCapture capture;
+    Open(playlist);
+    QLoggingCategory::setFilterRules(QString());
+    const Track answer = Answer();
+    const QString details = answer.artists->first() + QStringLiteral(" - ") + answer.name +
+                            QStringLiteral(" - ") + answer.id + QStringLiteral(" - ") + answer.preview_url;
+    EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Debug, details));
+    // Off unless asked for.
+    testsupport::LogCapture quiet;
+    Controller().ReturnToMenu();
+    Frames(5);
+    Open(playlist);
+    EXPECT_EQ(quiet.Count(testsupport::LogLevel::Debug), 0);
 }
 
 TEST_F(GameScreenTest, ThePlayButton_WaitsForTheAudio_ThenTogglesAndStopsAtTheSnippetLimit) {
