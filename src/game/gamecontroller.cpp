@@ -11,9 +11,12 @@
 #include "saves/dailyprogresssave.h"
 #include "saves/playersave.h"
 #include "saves/recordssave.h"
+#include "saves/saveerror.h"
 #include "shell/gamemanager.h"
 
 #include <array>
+#include <exception>
+#include <functional>
 
 namespace game {
 
@@ -202,21 +205,53 @@ void GameController::GameOver(bool won) {
     PopulateResultsScreen(won);
 
     const QString playlistId = _manager->PlaylistId();
-    if (!_gameData->Complete) {
-        AnalyticsManager::SendEvent(QStringLiteral("playlistComplete"),
-                                    {{QStringLiteral("playlistId"), playlistId},
-                                     {QStringLiteral("songId"), _gameData->SongId},
-                                     {QStringLiteral("won"), won},
-                                     {QStringLiteral("guesses"), _currentGuess},
-                                     {QStringLiteral("plays"), _gameData->Plays}});
-        const Saves::RecordData record(_currentGuess);
-        shell::GameManager::Records().Update(playlistId, record);
-        shell::GameManager::Player().UpdateGamesFinished();
-        if (won) shell::GameManager::Player().UpdateStreak(Saves::LocalDateTime::Midnight(_startDate));
-        if (StillStartDay()) shell::GameManager::DailyProgress().Update(record);
-        _gameData->Complete = true;
+    if (_gameData->Complete) {
+        if (StillStartDay()) shell::GameManager::DailyProgress().Update(playlistId, _gameData);
+        return;
     }
-    if (StillStartDay()) shell::GameManager::DailyProgress().Update(playlistId, _gameData);
+    // The day's game, stored with its last guess and Complete, is the one write that decides that the game
+    // was counted: a restart after it counts nothing again; one after its failure finds the game as it was
+    // before this guess, and nothing counted.
+    _gameData->Complete = true;
+    if (StillStartDay()) {
+        try {
+            shell::GameManager::DailyProgress().Update(playlistId, _gameData);
+        } catch (...) {
+            // Opened again in this run, the game ends again and is counted then.
+            _gameData->Complete = false;
+            throw;
+        }
+    }
+    AnalyticsManager::SendEvent(QStringLiteral("playlistComplete"),
+                                {{QStringLiteral("playlistId"), playlistId},
+                                 {QStringLiteral("songId"), _gameData->SongId},
+                                 {QStringLiteral("won"), won},
+                                 {QStringLiteral("guesses"), _currentGuess},
+                                 {QStringLiteral("plays"), _gameData->Plays}});
+    // A counter whose write fails loses this count (counted at most once, never twice) and the others are
+    // still written; the first failure is thrown once all have been tried, any later one logged.
+    std::exception_ptr failure;
+    auto count = [&failure](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const Saves::SaveError& error) {
+            if (failure) {
+                engine::Log::Error(QString::fromUtf8(error.what()), lcGame());
+            } else {
+                failure = std::current_exception();
+            }
+        }
+    };
+    const Saves::RecordData record(_currentGuess);
+    count([&] { shell::GameManager::Records().Update(playlistId, record); });
+    count([] { shell::GameManager::Player().UpdateGamesFinished(); });
+    if (won) {
+        count([this] {
+            shell::GameManager::Player().UpdateStreak(Saves::LocalDateTime::Midnight(_startDate));
+        });
+    }
+    if (StillStartDay()) count([&record] { shell::GameManager::DailyProgress().Update(record); });
+    if (failure) std::rethrow_exception(failure);
 }
 
 GuessStatus GameController::Judge(const MusicData::Track& selection, const MusicData::Track& answer) {

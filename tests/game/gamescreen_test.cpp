@@ -3,10 +3,16 @@
 #include "common/utilities.h"
 #include "logcapture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <tuple>
+#include <utility>
 
 using game::GameController;
 using MusicData::PlaylistPtr;
@@ -181,6 +187,123 @@ TEST_F(GameScreenTest, MissesAreRestored_AndARestartIsCountedAgain) {
     EXPECT_EQ(stores.dailyProgress.Get().RecordData.Results[6], 1);
     EXPECT_EQ(stores.player.Get().GamesFinished, 2);
 }
+
+namespace {
+
+// A save file that cannot be written while this lives: a folder stands in its place, which no rename
+// replaces (file permissions would not stop root). Mend() puts the file back as it was.
+class UnwritableSave {
+public:
+    explicit UnwritableSave(QString path) : _path(std::move(path)) {
+        QFile file(_path);
+        if (file.open(QIODevice::ReadOnly)) _content = file.readAll();
+        file.close();
+        QFile::remove(_path);
+        QDir().mkpath(_path);
+    }
+    ~UnwritableSave() { Mend(); }
+    void Mend() {
+        if (std::exchange(_mended, true)) return;
+        QDir(_path).removeRecursively();
+        if (!_content) return;
+        QFile file(_path);
+        if (file.open(QIODevice::WriteOnly)) file.write(*_content);
+    }
+
+private:
+    QString _path;
+    std::optional<QByteArray> _content;
+    bool _mended = false;
+};
+
+struct GameOverFault {
+    const char* name;
+    // The save that fails, from the final guess on, or from the moment `fromEvent` is sent.
+    QString file;
+    QString fromEvent;
+    // The game is stored finished with its last guess: counting it again is over.
+    bool lastGuessKept;
+    // What is counted after a restart and a replay of the game.
+    int records, finished, streak, histogram;
+};
+
+}  // namespace
+
+// The game is won on its second guess while one save write fails; then the app is started again on what
+// the files hold (or, in the same run, the game is opened again) and the game replayed. It is never counted
+// twice, and its last guess is kept unless the failed write was the one storing it.
+class GameOverFaults : public GameScreenTest,
+                       public ::testing::WithParamInterface<std::tuple<GameOverFault, bool>> {};
+
+TEST_P(GameOverFaults, AFailedWriteAtTheEnd_NeverCountsTheGameTwice_NorLosesItsLastGuess) {
+    const auto& [fault, restart] = GetParam();
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.faults"), 40);
+    Open(playlist);
+    const Track answer = Answer();
+    Skip();
+
+    std::optional<UnwritableSave> broken;
+    const QString path = dir.path() + fault.file;
+    if (fault.fromEvent.isEmpty()) broken.emplace(path);
+    events.onEvent = [&](const QString& name) {
+        if (name == fault.fromEvent && !broken) broken.emplace(path);
+    };
+    Pick(answer.name, answer.ToString());
+    Submit();
+    events.onEvent = nullptr;
+    ASSERT_TRUE(broken.has_value());
+    ASSERT_TRUE(Controller().IsOver());
+    broken->Mend();
+    Controller().ReturnToMenu();
+    Frames(5);
+
+    const QList<Saves::GuessData> lastGuessKept{Saves::GuessData(QStringLiteral("-"), GuessStatus::Skip),
+                                                Saves::GuessData(answer.id, GuessStatus::Correct)};
+    if (restart) {
+        // Every store read again from its file, as at a new start.
+        stores.Load();
+        const Saves::GameDataPtr stored = stores.dailyProgress.GetGame(playlist->id);
+        EXPECT_EQ(stored->Complete, fault.lastGuessKept);
+        EXPECT_EQ(stored->GuessDatas.size(), fault.lastGuessKept ? 2 : 1);
+        if (fault.lastGuessKept) {
+            EXPECT_EQ(stored->GuessDatas, lastGuessKept);
+        }
+    }
+    Open(playlist);
+    if (!Controller().IsOver()) {
+        // Only the failure of the write that stores the guess leaves it to be made again.
+        EXPECT_TRUE(restart && !fault.lastGuessKept);
+        Pick(answer.name, answer.ToString());
+        Submit();
+    }
+    ASSERT_TRUE(Controller().IsOver());
+    EXPECT_EQ(Controller().GameData()->GuessDatas, lastGuessKept);
+    // In the same run the counts wait in memory for the next write: each is there once.
+    const bool all = !restart;
+    EXPECT_EQ(stores.records.GetRecord(playlist->id).Results,
+              (std::array<int, 7>{0, all ? 1 : fault.records}));
+    EXPECT_EQ(stores.player.Get().GamesFinished, all ? 1 : fault.finished);
+    EXPECT_EQ(stores.player.Get().StreakCurrent, all ? 1 : fault.streak);
+    EXPECT_EQ(stores.dailyProgress.Get().RecordData.Results,
+              (std::array<int, 7>{0, all ? 1 : fault.histogram}));
+    EXPECT_EQ(Count(QStringLiteral("playlistComplete")), 1);
+}
+
+const GameOverFault GAME_OVER_FAULTS[] = {
+    {"TheDaysGame", Saves::DailyProgressSave::FILENAME, {}, false, 1, 1, 1, 1},
+    {"TheRecords", Saves::RecordsSave::FILENAME, {}, true, 0, 1, 1, 1},
+    {"ThePlayer", Saves::PlayerSave::FILENAME, {}, true, 1, 0, 0, 1},
+    {"TheStreak", Saves::PlayerSave::FILENAME, QStringLiteral("streakChange"), true, 1, 1, 0, 1},
+    {"TheDaysHistogram", Saves::DailyProgressSave::FILENAME, QStringLiteral("playlistComplete"), true, 1, 1,
+     1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Writes, GameOverFaults,
+                         ::testing::Combine(::testing::ValuesIn(GAME_OVER_FAULTS), ::testing::Bool()),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).name) +
+                                    (std::get<1>(param.param) ? "_Restart" : "_SameRun");
+                         });
 
 TEST(GameController, Judging) {
     struct Case {
