@@ -8,7 +8,21 @@
 #include "saves/playlistssave.h"
 #include "shell/gamemanager.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <utility>
+
 namespace game {
+
+namespace {
+
+const QString TRACK_UNAVAILABLE = QStringLiteral(
+    "Today's track of this playlist can't be played right now. Please try again later or try another "
+    "playlist.");
+
+}  // namespace
 
 SongStreamer::SongStreamer(std::unique_ptr<AudioManager> audioManager, shell::GameManager* manager,
                            GameController* controller)
@@ -66,14 +80,12 @@ engine::Routine<> SongStreamer::StartUpLoad() {
     GetSong();
     if (!_selectedTrack) {
         // The draw gives the same track all day: drawing again would loop, so the player goes back.
-        Abandon(
-            QStringLiteral("Track Unavailable"),
-            QStringLiteral("Today's track of this playlist can't be played right now. Please try again later "
-                           "or try another playlist."));
+        Abandon(QStringLiteral("Track Unavailable"), TRACK_UNAVAILABLE);
         co_return;
     }
     auto prepare = LoadSong();
     co_await std::move(prepare);
+    if (!_songLoaded) co_return;
     _controller->Loaded();
 }
 
@@ -133,15 +145,45 @@ bool SongStreamer::CheckValidTrack(const MusicData::Track* track) {
 
 engine::Routine<> SongStreamer::LoadSong() {
     _requestInProgress = true;
-    if (MusicManager* music = _manager->GetMusicManager()) {
+    MusicManager* music = _manager->GetMusicManager();
+    if (music) {
         StartRoutine(music->LoadImage(_selectedTrack->image,
                                       [this](engine::ui::Sprite image) { SetAlbumImage(image); }));
     }
     co_await engine::NextFrame();
+    if (_abandoned) co_return;
+    // Downloaded once through the music service, so that its time limit, size cap and error reporting hold
+    // for the preview too, and every rewind plays the same local copy.
+    QString clip;
+    const QString path = PreviewPath();
+    if (music && !path.isEmpty()) {
+        auto download = music->LoadTrack(_selectedTrack->preview_url, path,
+                                         [&clip](QString file) { clip = std::move(file); });
+        co_await std::move(download);
+    }
+    if (_abandoned) co_return;
+    if (clip.isEmpty()) {
+        Abandon(QStringLiteral("Track Unavailable"), TRACK_UNAVAILABLE);
+        co_return;
+    }
     _audioManager->Stop();
-    _audioManager->Setup(_selectedTrack->preview_url);
+    _audioManager->Setup(clip);
     _requestInProgress = false;
     _songLoaded = true;
+}
+
+QString SongStreamer::PreviewPath() {
+    if (!_previewFolder) _previewFolder = std::make_unique<QTemporaryDir>();
+    if (!_previewFolder->isValid()) {
+        engine::Log::Error(QStringLiteral("No folder for the preview: ") + _previewFolder->errorString(),
+                           lcGame());
+        return QString();
+    }
+    // The address's extension, for players that go by the file's name.
+    const QString suffix = QFileInfo(QUrl(_selectedTrack->preview_url).path()).suffix();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    return _previewFolder->filePath(plain.match(suffix).hasMatch() ? QStringLiteral("preview.") + suffix
+                                                                   : QStringLiteral("preview"));
 }
 
 void SongStreamer::SetAlbumImage(const engine::ui::Sprite& image) {
@@ -155,6 +197,7 @@ void SongStreamer::SetAlbumImage(const engine::ui::Sprite& image) {
 }
 
 void SongStreamer::Abandon(const QString& title, const QString& body) {
+    if (std::exchange(_abandoned, true)) return;
     shell::GameManager::Playlists().Remove(_manager->PlaylistId());
     _manager->ShowModalWindow(title, body, nullptr, true, QStringLiteral("Confirm"), 0);
     Stop();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -86,7 +87,6 @@ TEST_F(GameScreenTest, SixSkips_LoseOnce_WithOutcomeSix) {
     const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.skips"), 40);
     Open(playlist);
     EXPECT_EQ(audio->calls, (QStringList{"stop", "setup"}));
-    EXPECT_EQ(audio->url, Answer().preview_url);
     for (int i = 0; i < 6; ++i) {
         Skip();
         if (i < 5) {
@@ -491,6 +491,51 @@ TEST_F(GameScreenTest, LosingFocus_PausesTheSnippet_AndGettingItBack_GoesOnWhere
     EXPECT_FALSE(streamer->GetAudioStatus().IsPlaying);
 }
 
+TEST_F(GameScreenTest,
+       ThePreview_IsDownloadedOnceThroughTheWebLayer_AndPlayedFromAFileThatGoesWithTheScreen) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.preview"), 40);
+    Open(playlist);
+    const QUrl preview(Answer().preview_url);
+    auto downloads = [&] {
+        return std::count_if(transport.sent.begin(), transport.sent.end(),
+                             [&](const platform::WebRequest& request) { return request.url == preview; });
+    };
+    EXPECT_EQ(downloads(), 1);
+    const QString file = audio->url;
+    EXPECT_TRUE(QFileInfo(file).isAbsolute()) << file.toStdString();
+    QFile played(file);
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
+    EXPECT_EQ(played.readAll(), previewBody);
+
+    // Snippets to their limit, rewinds by the button, a pause for lost focus, longer snippets, the whole
+    // preview at the end: all from the one download.
+    game::PlayArea* bar = Screen()->playArea;
+    for (int guess = 0; guess < GameController::GUESS_COUNT; ++guess) {
+        bar->Play();
+        audio->position = 700;
+        Frames(1);
+        runtime.SetApplicationFocus(false);
+        Frames(2);
+        runtime.SetApplicationFocus(true);
+        audio->position = 30000;
+        Frames(1);
+        bar->Play();
+        bar->Play();
+        Skip();
+    }
+    ASSERT_TRUE(Controller().IsOver());
+    EXPECT_TRUE(Screen()->streamer->GetAudioStatus().IsPlaying);
+    EXPECT_EQ(downloads(), 1);
+    EXPECT_EQ(audio->calls.count(QStringLiteral("setup")), 1);
+    EXPECT_EQ(audio->url, file);
+
+    Controller().ReturnToMenu();
+    Frames(5);
+    ASSERT_EQ(Screen(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath()));
+}
+
 TEST_F(GameScreenTest, TheDraw_IsTheSameAllDay_MovesWithEachRestart_AndKeepsAStoredTrack) {
     // FNV-1a over the id's UTF-16 units: "a" gives the known 0xe40c292c.
     EXPECT_EQ(static_cast<quint32>(game::SongStreamer::PlaylistHash(QStringLiteral("a"))), 0xe40c292cu);
@@ -536,6 +581,21 @@ TEST_F(GameScreenTest, AnUnplayableDraw_OrAFailedArtwork_ShowsADialogAndGoesBack
     EXPECT_EQ(runtime.Scenes().FindObjectOfType<app::GameScreen>(), nullptr);
     EXPECT_FALSE(stores.playlists.GetPlaylist(noArt->id).has_value());
     EXPECT_EQ(dialog->property("titleText").value<engine::ui::Label*>()->GetText(), QStringLiteral("Error!"));
+
+    // So does a failed download of the preview, before the game starts.
+    artworkWorks = true;
+    previewWorks = false;
+    dialog->property("titleText").value<engine::ui::Label*>()->SetText(QString());
+    audio->calls.clear();
+    const PlaylistPtr noPreview = MakePlaylist(QStringLiteral("pl.nopreview"), 30);
+    stores.playlists.Update(noPreview->id, noPreview);
+    Manager().LoadGame(noPreview);
+    Frames(10);
+    EXPECT_EQ(runtime.Scenes().FindObjectOfType<app::GameScreen>(), nullptr);
+    EXPECT_FALSE(stores.playlists.GetPlaylist(noPreview->id).has_value());
+    EXPECT_EQ(dialog->property("titleText").value<engine::ui::Label*>()->GetText(), QStringLiteral("Error!"));
+    EXPECT_FALSE(audio->calls.contains(QStringLiteral("setup")));
+    EXPECT_EQ(Count(QStringLiteral("playlistStarted")), 0);
 }
 
 TEST_F(GameScreenTest, TheAnswerBox_ShowsSuggestionsOnlyWhileTyping) {
