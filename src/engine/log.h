@@ -3,7 +3,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
-// One logging category per area; enable or silence them with QT_LOGGING_RULES.
+// One logging category per area; enable or silence them with QT_LOGGING_RULES. Info, warning and error
+// lines are on by default, debug lines off.
 Q_DECLARE_LOGGING_CATEGORY(lcEngine)
 Q_DECLARE_LOGGING_CATEGORY(lcGame)
 Q_DECLARE_LOGGING_CATEGORY(lcSaves)
@@ -16,9 +17,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 
 namespace engine {
 
-// Info, warning and error lines of the system, written through Qt's logging (tests capture them with
-// a message handler).
+// Debug, info, warning and error lines of the system, written through Qt's logging (tests capture them
+// with a message handler).
 namespace Log {
+// What a player must not see unasked, such as the track of the day.
+void Debug(const QString& text, const QLoggingCategory& category = lcEngine());
 void Info(const QString& text, const QLoggingCategory& category = lcEngine());
 void Warning(const QString& text, const QLoggingCategory& category = lcEngine());
 void Error(const QString& text, const QLoggingCategory& category = lcEngine());

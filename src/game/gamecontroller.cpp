@@ -10,9 +10,12 @@
 #include "saves/dailyprogresssave.h"
 #include "saves/playersave.h"
 #include "saves/recordssave.h"
+#include "saves/saveerror.h"
 #include "shell/screencontext.h"
 
 #include <array>
+#include <exception>
+#include <functional>
 
 namespace game {
 
@@ -114,7 +117,9 @@ void GameController::SubmitAndAddAnswer() {
     const std::optional<MusicData::Track>& selection = _songSearch->CurrentlySelected();
     if (!selection) return;
     const MusicData::Track answer = _songStreamer->SelectedTrack().value_or(MusicData::Track{});
-    if (selection->id != answer.id) engine::Log::Info(selection->id + QStringLiteral(" - ") + answer.id);
+    // Debug: the line names the answer.
+    if (selection->id != answer.id)
+        engine::Log::Debug(selection->id + QStringLiteral(" - ") + answer.id, lcGame());
     const GuessStatus verdict = Judge(*selection, answer);
     _gameData->GuessDatas.append(Saves::GuessData(selection->id, verdict));
     SubmitAnswer(verdict);
@@ -188,7 +193,7 @@ void GameController::ProgressGame() {
 void GameController::GameOver(bool won) {
     _over = true;
     _songStreamer->PlayIfNotPlaying();
-    engine::Log::Info(won ? QStringLiteral("You won!") : QStringLiteral("You lost!"));
+    engine::Log::Info(won ? QStringLiteral("You won!") : QStringLiteral("You lost!"), lcGame());
     _songStreamer->SetDuration(MAX_DURATION);
     _playArea->SetMaxValue(MAX_DURATION);
     _playArea->DisableSkip();
@@ -199,20 +204,50 @@ void GameController::GameOver(bool won) {
     PopulateResultsScreen(won);
 
     const QString playlistId = _context.GetNavigator().PlaylistId();
-    if (!_gameData->Complete) {
-        _context.SendEvent(QStringLiteral("playlistComplete"), {{QStringLiteral("playlistId"), playlistId},
-                                                                {QStringLiteral("songId"), _gameData->SongId},
-                                                                {QStringLiteral("won"), won},
-                                                                {QStringLiteral("guesses"), _currentGuess},
-                                                                {QStringLiteral("plays"), _gameData->Plays}});
-        const Saves::RecordData record(_currentGuess);
-        _context.Records().Update(playlistId, record);
-        _context.Player().UpdateGamesFinished();
-        if (won) _context.Player().UpdateStreak(Saves::LocalDateTime::Midnight(_startDate));
-        if (StillStartDay()) _context.DailyProgress().Update(record);
-        _gameData->Complete = true;
+    if (_gameData->Complete) {
+        if (StillStartDay()) _context.DailyProgress().Update(playlistId, _gameData);
+        return;
     }
-    if (StillStartDay()) _context.DailyProgress().Update(playlistId, _gameData);
+    // The day's game, stored with its last guess and Complete, is the one write that decides that the game
+    // was counted: a restart after it counts nothing again; one after its failure finds the game as it was
+    // before this guess, and nothing counted.
+    _gameData->Complete = true;
+    if (StillStartDay()) {
+        try {
+            _context.DailyProgress().Update(playlistId, _gameData);
+        } catch (...) {
+            // Opened again in this run, the game ends again and is counted then.
+            _gameData->Complete = false;
+            throw;
+        }
+    }
+    _context.SendEvent(QStringLiteral("playlistComplete"), {{QStringLiteral("playlistId"), playlistId},
+                                                            {QStringLiteral("songId"), _gameData->SongId},
+                                                            {QStringLiteral("won"), won},
+                                                            {QStringLiteral("guesses"), _currentGuess},
+                                                            {QStringLiteral("plays"), _gameData->Plays}});
+    // A counter whose write fails loses this count (counted at most once, never twice) and the others are
+    // still written; the first failure is thrown once all have been tried, any later one logged.
+    std::exception_ptr failure;
+    auto count = [&failure](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const Saves::SaveError& error) {
+            if (failure) {
+                engine::Log::Error(QString::fromUtf8(error.what()), lcGame());
+            } else {
+                failure = std::current_exception();
+            }
+        }
+    };
+    const Saves::RecordData record(_currentGuess);
+    count([&] { _context.Records().Update(playlistId, record); });
+    count([this] { _context.Player().UpdateGamesFinished(); });
+    if (won) {
+        count([this] { _context.Player().UpdateStreak(Saves::LocalDateTime::Midnight(_startDate)); });
+    }
+    if (StillStartDay()) count([this, &record] { _context.DailyProgress().Update(record); });
+    if (failure) std::rethrow_exception(failure);
 }
 
 GuessStatus GameController::Judge(const MusicData::Track& selection, const MusicData::Track& answer) {

@@ -54,12 +54,13 @@ void PlayArea::Start() {
 }
 
 void PlayArea::Follow(bool playing) {
+    _follow = playing;
     if (playing && !_following.IsRunning()) _following = StartRoutine(Following());
 }
 
 engine::Routine<> PlayArea::Following() {
     Refresh();
-    while (_controller->GetAudioStatus().IsPlaying) {
+    while (_follow && _controller->GetAudioStatus().IsPlaying) {
         co_await engine::NextFrame();
         Refresh();
     }

@@ -52,7 +52,8 @@ public:
     // "m:ss" of the seconds, rounded to the millisecond: 1.9 s is "0:01", 75 s "1:15".
     static QString FormatTime(double seconds);
 
-    // Follows the snippet every frame while it plays, then shows it stopped.
+    // Follows the snippet every frame while it plays, then shows it stopped; false also stops following a
+    // snippet that is paused.
     void Follow(bool playing);
 
 protected:
@@ -74,6 +75,7 @@ private:
     GameController* _controller;
     const AudioStatus* _audioStatus = nullptr;
     engine::RoutineHandle _following;
+    bool _follow = false;
     engine::Subscription _clicked;
 };
 

@@ -8,7 +8,21 @@
 #include "saves/playlistssave.h"
 #include "shell/screencontext.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <utility>
+
 namespace game {
+
+namespace {
+
+const QString TRACK_UNAVAILABLE = QStringLiteral(
+    "Today's track of this playlist can't be played right now. Please try again later or try another "
+    "playlist.");
+
+}  // namespace
 
 SongStreamer::SongStreamer(std::unique_ptr<AudioManager> audioManager, shell::ScreenContext& context,
                            GameController* controller)
@@ -45,7 +59,8 @@ engine::Routine<> SongStreamer::StartUpLoad() {
             nullptr, true, QStringLiteral("Confirm"), 0);
         _context.GetNavigator().LoadMenu();
         engine::Log::Error(QStringLiteral("There are NO valid songs in ") +
-                           (_playlistData ? _playlistData->name : QString()));
+                               (_playlistData ? _playlistData->name : QString()),
+                           lcGame());
         co_return;
     }
     const QString name = _playlistData->name;
@@ -57,21 +72,20 @@ engine::Routine<> SongStreamer::StartUpLoad() {
                            "playlist.")
                 .arg(length),
             nullptr, true, QStringLiteral("Confirm"), 0);
-        engine::Log::Info(QStringLiteral("Only %1 valid songs in %2").arg(QString::number(length), name));
+        engine::Log::Info(QStringLiteral("Only %1 valid songs in %2").arg(QString::number(length), name),
+                          lcGame());
     }
     _searchIndex = TrackSearchIndex(*_playlistData->tracks);
     _selectedTrack.reset();
     GetSong();
     if (!_selectedTrack) {
         // The draw gives the same track all day: drawing again would loop, so the player goes back.
-        Abandon(
-            QStringLiteral("Track Unavailable"),
-            QStringLiteral("Today's track of this playlist can't be played right now. Please try again later "
-                           "or try another playlist."));
+        Abandon(QStringLiteral("Track Unavailable"), TRACK_UNAVAILABLE);
         co_return;
     }
     auto prepare = LoadSong();
     co_await std::move(prepare);
+    if (!_songLoaded) co_return;
     _controller->Loaded();
 }
 
@@ -86,7 +100,7 @@ void SongStreamer::GetSong() {
         if (CheckValidTrack(&tracks[index])) {
             _selectedTrack = tracks[index];
         } else {
-            engine::Log::Error(QStringLiteral("Invalid Track"));
+            engine::Log::Error(QStringLiteral("Invalid Track"), lcGame());
         }
     } else {
         const auto found = std::find_if(tracks.cbegin(), tracks.cend(), [&](const MusicData::Track& track) {
@@ -95,7 +109,7 @@ void SongStreamer::GetSong() {
         if (found != tracks.cend() && CheckValidTrack(&*found)) {
             _selectedTrack = *found;
         } else {
-            engine::Log::Error(QStringLiteral("Invalid Track"));
+            engine::Log::Error(QStringLiteral("Invalid Track"), lcGame());
         }
     }
     _requestInProgress = false;
@@ -107,7 +121,7 @@ bool SongStreamer::CheckValidTrack(const MusicData::Track* track) {
         return false;
     };
     if (!track) {
-        engine::Log::Error(QStringLiteral("There was an issue loading the track!"));
+        engine::Log::Error(QStringLiteral("There was an issue loading the track!"), lcGame());
         return invalid();
     }
     const QString firstArtist =
@@ -115,28 +129,60 @@ bool SongStreamer::CheckValidTrack(const MusicData::Track* track) {
     const QString details = firstArtist + QStringLiteral(" - ") + track->name + QStringLiteral(" - ") +
                             track->id + QStringLiteral(" - ") + track->preview_url;
     if (track->preview_url.isEmpty()) {
-        engine::Log::Error(QStringLiteral("There was an issue loading the track! ") + details);
+        engine::Log::Error(QStringLiteral("There was an issue loading the track! ") + details, lcGame());
         return invalid();
     }
     if (track->image.isEmpty()) {
-        engine::Log::Error(QStringLiteral("There was an issue loading the album image! ") + details);
+        engine::Log::Error(QStringLiteral("There was an issue loading the album image! ") + details,
+                           lcGame());
         return invalid();
     }
-    engine::Log::Info(details);
+    // Names the answer: not for a player's terminal.
+    engine::Log::Debug(details, lcGame());
     return true;
 }
 
 engine::Routine<> SongStreamer::LoadSong() {
     _requestInProgress = true;
-    if (MusicManager* music = _context.GetMusicManager()) {
+    MusicManager* music = _context.GetMusicManager();
+    if (music) {
         StartRoutine(music->LoadImage(_selectedTrack->image,
                                       [this](engine::ui::Sprite image) { SetAlbumImage(image); }));
     }
     co_await engine::NextFrame();
+    if (_abandoned) co_return;
+    // Downloaded once through the music service, so that its time limit, size cap and error reporting hold
+    // for the preview too, and every rewind plays the same local copy.
+    QString clip;
+    const QString path = PreviewPath();
+    if (music && !path.isEmpty()) {
+        auto download = music->LoadTrack(_selectedTrack->preview_url, path,
+                                         [&clip](QString file) { clip = std::move(file); });
+        co_await std::move(download);
+    }
+    if (_abandoned) co_return;
+    if (clip.isEmpty()) {
+        Abandon(QStringLiteral("Track Unavailable"), TRACK_UNAVAILABLE);
+        co_return;
+    }
     _audioManager->Stop();
-    _audioManager->Setup(_selectedTrack->preview_url);
+    _audioManager->Setup(clip);
     _requestInProgress = false;
     _songLoaded = true;
+}
+
+QString SongStreamer::PreviewPath() {
+    if (!_previewFolder) _previewFolder = std::make_unique<QTemporaryDir>();
+    if (!_previewFolder->isValid()) {
+        engine::Log::Error(QStringLiteral("No folder for the preview: ") + _previewFolder->errorString(),
+                           lcGame());
+        return QString();
+    }
+    // The address's extension, for players that go by the file's name.
+    const QString suffix = QFileInfo(QUrl(_selectedTrack->preview_url).path()).suffix();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    return _previewFolder->filePath(plain.match(suffix).hasMatch() ? QStringLiteral("preview.") + suffix
+                                                                   : QStringLiteral("preview"));
 }
 
 void SongStreamer::SetAlbumImage(const engine::ui::Sprite& image) {
@@ -150,6 +196,7 @@ void SongStreamer::SetAlbumImage(const engine::ui::Sprite& image) {
 }
 
 void SongStreamer::Abandon(const QString& title, const QString& body) {
+    if (std::exchange(_abandoned, true)) return;
     _context.Playlists().Remove(_context.GetNavigator().PlaylistId());
     _context.GetDialogs().ShowModalWindow(title, body, nullptr, true, QStringLiteral("Confirm"), 0);
     Stop();
@@ -158,6 +205,7 @@ void SongStreamer::Abandon(const QString& title, const QString& body) {
 
 void SongStreamer::SetPlaying(bool playing) {
     if (_audioStatus.IsPlaying == playing) return;
+    _pausedForFocus = false;
     _audioStatus.IsPlaying = playing;
     if (playing && !_watching.IsRunning()) _watching = StartRoutine(WatchSnippet());
     OnPlayingChanged.Raise(playing);
@@ -208,14 +256,15 @@ void SongStreamer::PlayAgain() {
 }
 
 engine::Routine<> SongStreamer::WatchSnippet() {
-    while (_audioStatus.IsPlaying) {
+    while (_audioStatus.IsPlaying && !_pausedForFocus) {
         co_await engine::NextFrame();
         CheckSnippetLimit();
     }
 }
 
 void SongStreamer::CheckSnippetLimit() {
-    if (!_audioStatus.IsPlaying) return;
+    // A paused player reports that it is not playing, which is no end of the snippet.
+    if (!_audioStatus.IsPlaying || _pausedForFocus) return;
     _audioStatus.SetCurrentTime(_audioManager->GetCurrentPosition() / 1000.0);
     if (_currentDuration <= _audioStatus._currentTime || !_audioManager->GetIsPlaying()) {
         _audioManager->Reset();
@@ -226,9 +275,16 @@ void SongStreamer::CheckSnippetLimit() {
 void SongStreamer::OnApplicationFocus(bool hasFocus) {
     if (!_audioStatus.IsPlaying) return;
     if (!hasFocus) {
-        if (_audioManager->GetIsPlaying()) _audioManager->Pause();
-    } else if (!_audioManager->GetIsPlaying()) {
+        if (_pausedForFocus || !_audioManager->GetIsPlaying()) return;
+        _audioManager->Pause();
+        // IsPlaying stays: the snippet goes on from here. Until then nothing moves, so nothing follows it.
+        _pausedForFocus = true;
+        OnPlayingChanged.Raise(false);
+    } else if (_pausedForFocus) {
+        _pausedForFocus = false;
         _audioManager->Resume();
+        if (!_watching.IsRunning()) _watching = StartRoutine(WatchSnippet());
+        OnPlayingChanged.Raise(true);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/audio.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -58,7 +59,8 @@ public:
     // prime 16777619), as a signed value. The same on every device and in every run.
     static qint32 PlaylistHash(const QString& playlistId);
 
-    // Raised when the snippet starts or stops playing.
+    // Raised when the snippet starts or stops playing, and when it pauses for lost focus (false) and goes
+    // on again (true).
     engine::Event<bool> OnPlayingChanged;
 
 protected:
@@ -69,6 +71,8 @@ private:
     engine::Routine<> StartUpLoad();
     void GetSong();
     engine::Routine<> LoadSong();
+    // Where the preview is downloaded to; empty when there is no folder for it.
+    QString PreviewPath();
     void SetAlbumImage(const engine::ui::Sprite& image);
     void Abandon(const QString& title, const QString& body);
     void SetPlaying(bool playing);
@@ -77,6 +81,9 @@ private:
     void CheckSnippetLimit();
 
     AudioStatus _audioStatus;
+    // The downloaded preview's folder, removed with the screen; declared before the player, which may hold
+    // the file open until it goes.
+    std::unique_ptr<QTemporaryDir> _previewFolder;
     std::unique_ptr<AudioManager> _audioManager;
     shell::ScreenContext& _context;
     GameController* _controller;
@@ -86,6 +93,10 @@ private:
     // Set while the start-up load or the audio preparation runs: playing is refused.
     bool _requestInProgress = false;
     bool _songLoaded = false;
+    // The screen is on its way back to the menu: the load goes no further.
+    bool _abandoned = false;
+    // The player was paused because the application lost focus; the snippet still counts as playing.
+    bool _pausedForFocus = false;
     engine::RoutineHandle _watching;
     engine::ui::Sprite _albumSprite;
     double _currentDuration = INITIAL_DURATION;

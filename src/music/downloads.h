@@ -21,5 +21,8 @@ engine::Routine<> DownloadImage(platform::WebTransport& transport, QUrl url, Rep
 // Calls back with the playable local file, or a null text on failure.
 engine::Routine<> DownloadTrack(platform::WebTransport& transport, QUrl url, ReportResult report,
                                 std::function<void(QString clip)> callback);
+// The same into the file `filePath`, written whole or not at all.
+engine::Routine<> DownloadTrack(platform::WebTransport& transport, QUrl url, QString filePath,
+                                ReportResult report, std::function<void(QString clip)> callback);
 
 }  // namespace music

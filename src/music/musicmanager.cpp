@@ -15,7 +15,7 @@ engine::Routine<> MusicManager::GetPlaylist(QString, PlaylistCallback, bool) {
 engine::Routine<> MusicManager::LoadImage(QString, ImageCallback) {
     co_await engine::NextFrame();
 }
-engine::Routine<> MusicManager::LoadTrack(QString, TrackCallback) {
+engine::Routine<> MusicManager::LoadTrack(QString, QString, TrackCallback) {
     co_await engine::NextFrame();
 }
 engine::Routine<> MusicManager::GetSearchResults(QString, int, PlaylistsCallback) {

@@ -42,7 +42,7 @@ public:
     using PlaylistsCallback = std::function<void(PlaylistList playlists)>;
     // A null sprite when the download or decoding failed.
     using ImageCallback = std::function<void(engine::ui::Sprite image)>;
-    // The clip the audio player plays (a local file); null on failure.
+    // The clip the audio player plays (the local file it was written to); null on failure.
     using TrackCallback = std::function<void(QString clip)>;
 
     // What every client needs: the playlist cache it answers from (it never writes it), the transport of
@@ -57,7 +57,9 @@ public:
 
     virtual engine::Routine<> GetPlaylist(QString id, PlaylistCallback callback, bool forced);
     virtual engine::Routine<> LoadImage(QString url, ImageCallback callback);
-    virtual engine::Routine<> LoadTrack(QString url, TrackCallback callback);
+    // Downloads the audio at `url` into the local file `filePath`, written whole or not at all, and calls
+    // back with that path.
+    virtual engine::Routine<> LoadTrack(QString url, QString filePath, TrackCallback callback);
     virtual engine::Routine<> GetSearchResults(QString input, int limit, PlaylistsCallback callback);
     // Consumes `playlistIds` during its first step: ids answered from the cache and empty ids are removed, so
     // that it is left holding the ids asked of the service. Pass a copy to keep the list.

@@ -11,8 +11,9 @@ class AudioPlayer {
 public:
     virtual ~AudioPlayer() = default;
 
-    // Takes the preview at `url` (a local file path or an http(s) address) as the track, at the start and
-    // not playing; replaces any earlier track.
+    // Takes the preview in the local file at `url` (a path or a file: address) as the track, at the start
+    // and not playing; replaces any earlier track. Previews are downloaded through the web requests first:
+    // an http(s) address is refused, with a warning, and leaves no track.
     virtual void Setup(const QString& url) = 0;
     // Halts playback; the position is kept.
     virtual void Pause() = 0;

@@ -27,10 +27,13 @@ bool IsReady(QMediaPlayer::MediaStatus status) {
            status == QMediaPlayer::BufferedMedia;
 }
 
+bool IsRemote(const QUrl& url) {
+    return url.scheme() == u"http" || url.scheme() == u"https";
+}
+
 QUrl SourceUrl(const QString& url) {
     const QUrl parsed(url);
-    const QString scheme = parsed.scheme();
-    if (scheme == u"http" || scheme == u"https" || scheme == u"file" || scheme == u"qrc") return parsed;
+    if (IsRemote(parsed) || parsed.scheme() == u"file" || parsed.scheme() == u"qrc") return parsed;
     // Anything else is a path, a Windows drive letter included.
     return QUrl::fromLocalFile(url);
 }
@@ -116,18 +119,6 @@ public:
         _resumeWhenReady = false;
         _running.invalidate();
         _clockBase = 0;
-    }
-
-    const QUrl& Source() const { return _source; }
-    Sound GetSound() const { return _sound; }
-
-    // Whether ResetToStart can rewind in place. A web server may not take range requests, and GStreamer
-    // finds that out only by failing the seek, which leaves the stream broken.
-    bool CanSeek() const {
-        return _sound == Sound::Clock || (_source.scheme() != u"http" && _source.scheme() != u"https");
-    }
-    bool AtEnd() const {
-        return _sound == Sound::Clock ? ClockEnded() : _player.mediaStatus() == QMediaPlayer::EndOfMedia;
     }
 
     qint64 Position() const {
@@ -250,7 +241,17 @@ public:
             engine::Log::Warning(QStringLiteral("Audio setup without a preview address"), lcPlatform());
             return;
         }
-        _track = std::make_unique<Track>(SourceUrl(url), ChooseSound());
+        const QUrl source = SourceUrl(url);
+        // The media backend's own downloads would escape the web requests' limits and logging, and it may
+        // fetch the whole stream again at every rewind.
+        if (IsRemote(source)) {
+            engine::Log::Warning(
+                QStringLiteral("Audio setup with the remote address %1: previews play from a local file")
+                    .arg(ForLog(source)),
+                lcPlatform());
+            return;
+        }
+        _track = std::make_unique<Track>(source, ChooseSound());
     }
 
     void Pause() override {
@@ -260,10 +261,7 @@ public:
 
     void Resume() override {
         engine::AssertMainThread();
-        if (!_track) return;
-        // Playing again from the end is a rewind.
-        if (_track->AtEnd() && !_track->CanSeek()) Reload();
-        _track->Resume();
+        if (_track) _track->Resume();
     }
 
     // The same halt as Pause: nothing here holds resources worth giving back between tracks.
@@ -274,12 +272,7 @@ public:
 
     void ResetToStart() override {
         engine::AssertMainThread();
-        if (!_track) return;
-        if (_track->CanSeek()) {
-            _track->ResetToStart();
-        } else {
-            Reload();
-        }
+        if (_track) _track->ResetToStart();
     }
 
     int GetCurrentPosition() const override { return _track ? static_cast<int>(_track->Position()) : 0; }
@@ -287,14 +280,6 @@ public:
     bool GetIsPlaying() const override { return _track && _track->IsPlaying(); }
 
 private:
-    // The track afresh, at the start and not playing, on the same way out.
-    void Reload() {
-        const QUrl source = _track->Source();
-        const Sound sound = _track->GetSound();
-        _track.reset();
-        _track = std::make_unique<Track>(source, sound);
-    }
-
     // Asked again for each track: a headset may come or go between them.
     Sound ChooseSound() {
         if (_choice == AudioOutputChoice::Device) return Sound::Device;

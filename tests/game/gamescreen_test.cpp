@@ -3,7 +3,17 @@
 #include "common/utilities.h"
 #include "logcapture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <tuple>
+#include <utility>
 
 using game::GameController;
 using MusicData::PlaylistPtr;
@@ -77,7 +87,6 @@ TEST_F(GameScreenTest, SixSkips_LoseOnce_WithOutcomeSix) {
     const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.skips"), 40);
     Open(playlist);
     EXPECT_EQ(audio->calls, (QStringList{"stop", "setup"}));
-    EXPECT_EQ(audio->url, Answer().preview_url);
     for (int i = 0; i < 6; ++i) {
         Skip();
         if (i < 5) {
@@ -179,6 +188,123 @@ TEST_F(GameScreenTest, MissesAreRestored_AndARestartIsCountedAgain) {
     EXPECT_EQ(stores.player.Get().GamesFinished, 2);
 }
 
+namespace {
+
+// A save file that cannot be written while this lives: a folder stands in its place, which no rename
+// replaces (file permissions would not stop root). Mend() puts the file back as it was.
+class UnwritableSave {
+public:
+    explicit UnwritableSave(QString path) : _path(std::move(path)) {
+        QFile file(_path);
+        if (file.open(QIODevice::ReadOnly)) _content = file.readAll();
+        file.close();
+        QFile::remove(_path);
+        QDir().mkpath(_path);
+    }
+    ~UnwritableSave() { Mend(); }
+    void Mend() {
+        if (std::exchange(_mended, true)) return;
+        QDir(_path).removeRecursively();
+        if (!_content) return;
+        QFile file(_path);
+        if (file.open(QIODevice::WriteOnly)) file.write(*_content);
+    }
+
+private:
+    QString _path;
+    std::optional<QByteArray> _content;
+    bool _mended = false;
+};
+
+struct GameOverFault {
+    const char* name;
+    // The save that fails, from the final guess on, or from the moment `fromEvent` is sent.
+    QString file;
+    QString fromEvent;
+    // The game is stored finished with its last guess: counting it again is over.
+    bool lastGuessKept;
+    // What is counted after a restart and a replay of the game.
+    int records, finished, streak, histogram;
+};
+
+}  // namespace
+
+// The game is won on its second guess while one save write fails; then the app is started again on what
+// the files hold (or, in the same run, the game is opened again) and the game replayed. It is never counted
+// twice, and its last guess is kept unless the failed write was the one storing it.
+class GameOverFaults : public GameScreenTest,
+                       public ::testing::WithParamInterface<std::tuple<GameOverFault, bool>> {};
+
+TEST_P(GameOverFaults, AFailedWriteAtTheEnd_NeverCountsTheGameTwice_NorLosesItsLastGuess) {
+    const auto& [fault, restart] = GetParam();
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.faults"), 40);
+    Open(playlist);
+    const Track answer = Answer();
+    Skip();
+
+    std::optional<UnwritableSave> broken;
+    const QString path = dir.path() + fault.file;
+    if (fault.fromEvent.isEmpty()) broken.emplace(path);
+    events.onEvent = [&](const QString& name) {
+        if (name == fault.fromEvent && !broken) broken.emplace(path);
+    };
+    Pick(answer.name, answer.ToString());
+    Submit();
+    events.onEvent = nullptr;
+    ASSERT_TRUE(broken.has_value());
+    ASSERT_TRUE(Controller().IsOver());
+    broken->Mend();
+    Controller().ReturnToMenu();
+    Frames(5);
+
+    const QList<Saves::GuessData> lastGuessKept{Saves::GuessData(QStringLiteral("-"), GuessStatus::Skip),
+                                                Saves::GuessData(answer.id, GuessStatus::Correct)};
+    if (restart) {
+        // Every store read again from its file, as at a new start.
+        stores.Load();
+        const Saves::GameDataPtr stored = stores.dailyProgress.GetGame(playlist->id);
+        EXPECT_EQ(stored->Complete, fault.lastGuessKept);
+        EXPECT_EQ(stored->GuessDatas.size(), fault.lastGuessKept ? 2 : 1);
+        if (fault.lastGuessKept) {
+            EXPECT_EQ(stored->GuessDatas, lastGuessKept);
+        }
+    }
+    Open(playlist);
+    if (!Controller().IsOver()) {
+        // Only the failure of the write that stores the guess leaves it to be made again.
+        EXPECT_TRUE(restart && !fault.lastGuessKept);
+        Pick(answer.name, answer.ToString());
+        Submit();
+    }
+    ASSERT_TRUE(Controller().IsOver());
+    EXPECT_EQ(Controller().GameData()->GuessDatas, lastGuessKept);
+    // In the same run the counts wait in memory for the next write: each is there once.
+    const bool all = !restart;
+    EXPECT_EQ(stores.records.GetRecord(playlist->id).Results,
+              (std::array<int, 7>{0, all ? 1 : fault.records}));
+    EXPECT_EQ(stores.player.Get().GamesFinished, all ? 1 : fault.finished);
+    EXPECT_EQ(stores.player.Get().StreakCurrent, all ? 1 : fault.streak);
+    EXPECT_EQ(stores.dailyProgress.Get().RecordData.Results,
+              (std::array<int, 7>{0, all ? 1 : fault.histogram}));
+    EXPECT_EQ(Count(QStringLiteral("playlistComplete")), 1);
+}
+
+const GameOverFault GAME_OVER_FAULTS[] = {
+    {"TheDaysGame", Saves::DailyProgressSave::FILENAME, {}, false, 1, 1, 1, 1},
+    {"TheRecords", Saves::RecordsSave::FILENAME, {}, true, 0, 1, 1, 1},
+    {"ThePlayer", Saves::PlayerSave::FILENAME, {}, true, 1, 0, 0, 1},
+    {"TheStreak", Saves::PlayerSave::FILENAME, QStringLiteral("streakChange"), true, 1, 1, 0, 1},
+    {"TheDaysHistogram", Saves::DailyProgressSave::FILENAME, QStringLiteral("playlistComplete"), true, 1, 1,
+     1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Writes, GameOverFaults,
+                         ::testing::Combine(::testing::ValuesIn(GAME_OVER_FAULTS), ::testing::Bool()),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).name) +
+                                    (std::get<1>(param.param) ? "_Restart" : "_SameRun");
+                         });
+
 TEST(GameController, Judging) {
     struct Case {
         QStringList answer;
@@ -219,6 +345,51 @@ TEST_F(GameScreenTest, ShortPlaylistsWarn_FromTwentyTracksDown) {
         Controller().ReturnToMenu();
         Frames(5);
     }
+}
+
+TEST_F(GameScreenTest, TheAnswerStaysOutOfInfoLines_AndGameLinesAreFiledUnderTheGame) {
+    testsupport::LogCapture capture;
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.quiet"), 40);
+    Open(playlist);
+    const Track answer = Answer();
+    const Track other = answer.id == QStringLiteral("t1") ? playlist->tracks->at(2) : playlist->tracks->at(1);
+    Pick(other.name, other.ToString());
+    Submit();
+    Pick(answer.name, answer.ToString());
+    Submit();
+    ASSERT_TRUE(Controller().IsOver());
+
+    const QRegularExpression answerId(QStringLiteral("\\b%1\\b").arg(answer.id));
+    bool won = false;
+    for (const testsupport::LogLine& line : capture.Lines()) {
+        if (line.level != testsupport::LogLevel::Info) continue;
+        EXPECT_FALSE(line.text.contains(answer.name)) << line.text.toStdString();
+        EXPECT_FALSE(line.text.contains(answerId)) << line.text.toStdString();
+        if (line.text == QStringLiteral("You won!")) {
+            won = true;
+            EXPECT_EQ(line.category, QStringLiteral("tunefox.game"));
+        }
+    }
+    EXPECT_TRUE(won);
+}
+
+TEST_F(GameScreenTest, TheTrackOfTheDay_IsADebugLine) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.debug"), 40);
+    const QString rules = QStringLiteral("tunefox.game.debug=true");
+    QLoggingCategory::setFilterRules(rules);
+    testsupport::LogCapture capture;
+    Open(playlist);
+    QLoggingCategory::setFilterRules(QString());
+    const Track answer = Answer();
+    const QString details = answer.artists->first() + QStringLiteral(" - ") + answer.name +
+                            QStringLiteral(" - ") + answer.id + QStringLiteral(" - ") + answer.preview_url;
+    EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Debug, details));
+    // Off unless asked for.
+    testsupport::LogCapture quiet;
+    Controller().ReturnToMenu();
+    Frames(5);
+    Open(playlist);
+    EXPECT_EQ(quiet.Count(testsupport::LogLevel::Debug), 0);
 }
 
 TEST_F(GameScreenTest, ThePlayButton_WaitsForTheAudio_ThenTogglesAndStopsAtTheSnippetLimit) {
@@ -278,6 +449,93 @@ TEST_F(GameScreenTest, ThePlayButton_WaitsForTheAudio_ThenTogglesAndStopsAtTheSn
     EXPECT_TRUE(stores.dailyProgress.Get().Games.Contains(playlist->id));
 }
 
+TEST_F(GameScreenTest, LosingFocus_PausesTheSnippet_AndGettingItBack_GoesOnWhereItPaused) {
+    Open(MakePlaylist(QStringLiteral("pl.focus"), 40));
+    game::SongStreamer* streamer = Screen()->streamer;
+    auto* playBar = Screen()->playArea->property("playBar").value<engine::ui::Slider*>();
+    Screen()->playArea->Play();
+    audio->position = 400;
+    Frames(1);
+    ASSERT_TRUE(streamer->GetAudioStatus().IsPlaying);
+
+    runtime.SetApplicationFocus(false);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("pause"));
+    // Frames go on while away: the paused snippet is not taken for one that ended.
+    Frames(10);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("pause"));
+    EXPECT_EQ(audio->position, 400);
+    EXPECT_TRUE(streamer->GetAudioStatus().IsPlaying);
+    EXPECT_DOUBLE_EQ(playBar->GetValue(), 0.4);
+    // Nothing moves while it waits.
+    EXPECT_FALSE(runtime.Loop().NeedsFrame());
+
+    runtime.SetApplicationFocus(true);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("resume"));
+    audio->position = 900;
+    Frames(1);
+    EXPECT_TRUE(streamer->GetAudioStatus().IsPlaying);
+    EXPECT_DOUBLE_EQ(playBar->GetValue(), 0.9);
+    // And still stops at the snippet's limit.
+    audio->position = 1000;
+    Frames(1);
+    EXPECT_FALSE(streamer->GetAudioStatus().IsPlaying);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("resetToStart"));
+
+    // A snippet that was not playing stays stopped.
+    audio->calls.clear();
+    runtime.SetApplicationFocus(false);
+    Frames(3);
+    runtime.SetApplicationFocus(true);
+    Frames(3);
+    EXPECT_EQ(audio->calls, QStringList());
+    EXPECT_FALSE(streamer->GetAudioStatus().IsPlaying);
+}
+
+TEST_F(GameScreenTest,
+       ThePreview_IsDownloadedOnceThroughTheWebLayer_AndPlayedFromAFileThatGoesWithTheScreen) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.preview"), 40);
+    Open(playlist);
+    const QUrl preview(Answer().preview_url);
+    auto downloads = [&] {
+        return std::count_if(transport.sent.begin(), transport.sent.end(),
+                             [&](const platform::WebRequest& request) { return request.url == preview; });
+    };
+    EXPECT_EQ(downloads(), 1);
+    const QString file = audio->url;
+    EXPECT_TRUE(QFileInfo(file).isAbsolute()) << file.toStdString();
+    QFile played(file);
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
+    EXPECT_EQ(played.readAll(), previewBody);
+
+    // Snippets to their limit, rewinds by the button, a pause for lost focus, longer snippets, the whole
+    // preview at the end: all from the one download.
+    game::PlayArea* bar = Screen()->playArea;
+    for (int guess = 0; guess < GameController::GUESS_COUNT; ++guess) {
+        bar->Play();
+        audio->position = 700;
+        Frames(1);
+        runtime.SetApplicationFocus(false);
+        Frames(2);
+        runtime.SetApplicationFocus(true);
+        audio->position = 30000;
+        Frames(1);
+        bar->Play();
+        bar->Play();
+        Skip();
+    }
+    ASSERT_TRUE(Controller().IsOver());
+    EXPECT_TRUE(Screen()->streamer->GetAudioStatus().IsPlaying);
+    EXPECT_EQ(downloads(), 1);
+    EXPECT_EQ(audio->calls.count(QStringLiteral("setup")), 1);
+    EXPECT_EQ(audio->url, file);
+
+    Controller().ReturnToMenu();
+    Frames(5);
+    ASSERT_EQ(Screen(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath()));
+}
+
 TEST_F(GameScreenTest, TheDraw_IsTheSameAllDay_MovesWithEachRestart_AndKeepsAStoredTrack) {
     // FNV-1a over the id's UTF-16 units: "a" gives the known 0xe40c292c.
     EXPECT_EQ(static_cast<quint32>(game::SongStreamer::PlaylistHash(QStringLiteral("a"))), 0xe40c292cu);
@@ -323,6 +581,21 @@ TEST_F(GameScreenTest, AnUnplayableDraw_OrAFailedArtwork_ShowsADialogAndGoesBack
     EXPECT_EQ(runtime.Scenes().FindObjectOfType<app::GameScreen>(), nullptr);
     EXPECT_FALSE(stores.playlists.GetPlaylist(noArt->id).has_value());
     EXPECT_EQ(dialog->property("titleText").value<engine::ui::Label*>()->GetText(), QStringLiteral("Error!"));
+
+    // So does a failed download of the preview, before the game starts.
+    artworkWorks = true;
+    previewWorks = false;
+    dialog->property("titleText").value<engine::ui::Label*>()->SetText(QString());
+    audio->calls.clear();
+    const PlaylistPtr noPreview = MakePlaylist(QStringLiteral("pl.nopreview"), 30);
+    stores.playlists.Update(noPreview->id, noPreview);
+    Navigator().LoadGame(noPreview);
+    Frames(10);
+    EXPECT_EQ(runtime.Scenes().FindObjectOfType<app::GameScreen>(), nullptr);
+    EXPECT_FALSE(stores.playlists.GetPlaylist(noPreview->id).has_value());
+    EXPECT_EQ(dialog->property("titleText").value<engine::ui::Label*>()->GetText(), QStringLiteral("Error!"));
+    EXPECT_FALSE(audio->calls.contains(QStringLiteral("setup")));
+    EXPECT_EQ(Count(QStringLiteral("playlistStarted")), 0);
 }
 
 TEST_F(GameScreenTest, TheAnswerBox_ShowsSuggestionsOnlyWhileTyping) {

@@ -2,11 +2,13 @@
 #include "catalogueserverprocess.h"
 #include "logcapture.h"
 #include "platform/audioplayer_qtmultimedia.h"
+#include "platform/networktransport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -14,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // The platform's player on a preview the local catalogue server serves over loopback HTTP, found the way
-// the game finds it: in a playlist's tracks.
+// the game finds it (in a playlist's tracks) and fetched the way the game fetches it: once, through the web
+// requests, into a local file.
 namespace {
 
 const QString TOKEN = QStringLiteral("audio-token");
@@ -38,6 +42,19 @@ QString FirstPreview(const QString& base, const QString& playlist) {
         if (track.contains(preview)) return QString::fromStdString(track[preview].get<std::string>());
     }
     return {};
+}
+
+// The preview written into `path` through the app's transport; the file's path, or empty on failure.
+QString Download(const QString& url, const QString& path) {
+    platform::NetworkTransport transport({.timeoutMs = WAIT_MS});
+    platform::WebRequest request;
+    request.url = QUrl(url);
+    request.download = platform::WebRequest::Download::File;
+    request.filePath = path;
+    std::optional<platform::WebResponse> response;
+    transport.Send(request, [&](platform::WebResponse answer) { response = std::move(answer); });
+    if (!QTest::qWaitFor([&] { return response.has_value(); }, WAIT_MS) || !response->Succeeded()) return {};
+    return response->filePath;
 }
 
 }  // namespace
@@ -78,7 +95,11 @@ TEST_P(AudioPlayerOverHttp, APreviewFromThePlaylistPlays_AndRewindsToTheStart) {
     const std::unique_ptr<platform::AudioPlayer> player = GetParam() == platform::AudioOutputChoice::Auto
                                                               ? platform::CreateAudioPlayer()
                                                               : platform::CreateQtAudioPlayer(GetParam());
-    player->Setup(preview);
+    QTemporaryDir dir;
+    const QString file = Download(preview, dir.filePath(QStringLiteral("preview.wav")));
+    ASSERT_FALSE(file.isEmpty());
+
+    player->Setup(file);
     player->Resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->GetCurrentPosition() >= 1000; }, WAIT_MS));
     EXPECT_TRUE(player->GetIsPlaying());
@@ -95,6 +116,6 @@ TEST_P(AudioPlayerOverHttp, APreviewFromThePlaylistPlays_AndRewindsToTheStart) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetCurrentPosition() >= 300; }, WAIT_MS));
     player->Stop();
     EXPECT_FALSE(player->GetIsPlaying());
-    // Nothing failed on the way, not even the rewind of a stream whose server cannot seek.
+    // Nothing failed on the way.
     EXPECT_EQ(log.Count(testsupport::LogLevel::Warning), 0);
 }

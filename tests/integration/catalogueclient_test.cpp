@@ -133,9 +133,13 @@ TEST_F(CatalogueClient, EveryRequestType_GivesConvertedRecordsAndPlayableMedia) 
     EXPECT_TRUE(image->Source().startsWith(QStringLiteral("image://sprites/")));
 
     std::optional<QString> clip;
-    Run(music->LoadTrack((*playlist)->tracks->first().preview_url, [&](QString c) { clip = c; }),
+    const QString previewFile = dir.filePath(QStringLiteral("game/preview.wav"));
+    Run(music->LoadTrack((*playlist)->tracks->first().preview_url, previewFile, [&](QString c) { clip = c; }),
         [&] { return clip.has_value(); });
-    EXPECT_TRUE(QFileInfo::exists(*clip)) << clip->toStdString();
+    EXPECT_EQ(*clip, previewFile);
+    QFile preview(previewFile);
+    ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(preview.read(12).startsWith("RIFF"));
     EXPECT_TRUE(dialogs.isEmpty());
 }
 

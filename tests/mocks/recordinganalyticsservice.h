@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace mocks {
@@ -18,6 +19,7 @@ public:
     };
 
     void RecordEvent(const QString& name, const platform::AnalyticsParameters& parameters) override {
+        if (onEvent) onEvent(name);
         events.push_back({name, parameters});
     }
     void Flush() override { ++flushes; }
@@ -31,6 +33,8 @@ public:
     }
 
     std::vector<Event> events;
+    // Called with each event's name as it arrives, for a test to act at that moment.
+    std::function<void(const QString& name)> onEvent;
     int flushes = 0;
     bool optedOut = false;
 };

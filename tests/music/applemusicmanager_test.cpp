@@ -372,3 +372,35 @@ TEST_F(AppleMusicTest, IdsAndSearchText_ArePercentEncoded_SoTheyCannotChangeTheP
     EXPECT_FALSE(transport.sent[0].url.hasQuery());
     EXPECT_EQ(QUrlQuery(transport.sent[1].url).queryItems().size(), 1);
 }
+
+TEST_F(AppleMusicTest, LoadTrack_AsksForTheFileItIsGiven_AndCallsBackWithItOrNull) {
+    const QString file = dir.filePath(QStringLiteral("preview.m4a"));
+    WebResponse written = CannedTransport::Ok("audio");
+    written.filePath = file;
+    transport.answers[QStringLiteral("/p/1.m4a")] = written;
+    struct Case {
+        const char* url;
+        QString clip;
+        bool reported;
+    };
+    for (const Case& c :
+         {Case{"https://preview/p/1.m4a", file, false}, Case{"https://preview/p/2.m4a", {}, true}}) {
+        SCOPED_TRACE(c.url);
+        transport.sent.clear();
+        dialogs.clear();
+        testsupport::LogCapture capture;
+        std::optional<QString> clip;
+        host->StartRoutine(
+            music->LoadTrack(QString::fromLatin1(c.url), file, [&](QString got) { clip = got; }));
+        Frames(1);
+        ASSERT_EQ(transport.sent.size(), 1u);
+        EXPECT_EQ(transport.sent[0].url, QUrl(QString::fromLatin1(c.url)));
+        EXPECT_EQ(transport.sent[0].download, WebRequest::Download::File);
+        EXPECT_EQ(transport.sent[0].filePath, file);
+        ASSERT_TRUE(clip.has_value());
+        EXPECT_EQ(*clip, c.clip);
+        EXPECT_EQ(clip->isNull(), c.reported);
+        EXPECT_EQ(dialogs.size(), c.reported ? 1u : 0u);
+        EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), c.reported ? 1 : 0);
+    }
+}

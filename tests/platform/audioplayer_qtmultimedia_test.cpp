@@ -193,3 +193,17 @@ TEST_P(DesktopAudioPlayer, AFileThatCannotBeLoaded_NeverPlays_AndIsLoggedOnce) {
     EXPECT_FALSE(Playing());
     EXPECT_EQ(Position(), 0);
 }
+
+TEST_P(DesktopAudioPlayer, ARemoteAddress_IsRefused_AndLeavesNoTrack) {
+    expectedWarnings = 2;
+    player->Setup(Wav(3));
+    ASSERT_TRUE(Play());
+    for (const char* url : {"http://127.0.0.1:1/previews/t1.wav", "https://example.com/p.m4a?key=secret"}) {
+        player->Setup(QString::fromLatin1(url));
+        EXPECT_FALSE(Playing()) << url;
+        player->Resume();
+        EXPECT_FALSE(Playing()) << url;
+        EXPECT_EQ(Position(), 0) << url;
+    }
+    for (const auto& line : log.Lines()) EXPECT_FALSE(line.text.contains(QStringLiteral("secret")));
+}

@@ -11,6 +11,7 @@
 #include "scopedclock.h"
 #include "shell/screencontext.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -61,8 +62,9 @@ private:
 };
 
 // The app's screens as main() registers them, on test doubles and a temporary data folder, with a pinned
-// clock and a stepped frame loop. Artwork downloads answer with a plain picture of `artworkSize`; every
-// other request fails as unreachable unless the test answers it.
+// clock and a stepped frame loop. Artwork downloads answer with a plain picture of `artworkSize`, downloads
+// into a file write `previewBody` there; every other request fails as unreachable unless the test answers
+// it.
 class AppTestbed {
 public:
     static constexpr int DAY = 20000;
@@ -70,6 +72,14 @@ public:
     // `configure` may change the services and the doubles before anything starts.
     explicit AppTestbed(const std::function<void(AppTestbed&, app::CoreServices&)>& configure = {}) {
         transport.AnswerWith([this](const platform::WebRequest& request) {
+            if (request.download == platform::WebRequest::Download::File && previewWorks) {
+                QFile file(request.filePath);
+                if (!file.open(QIODevice::WriteOnly) || file.write(previewBody) != previewBody.size())
+                    return mocks::FakeTransport::Unreachable();
+                platform::WebResponse response = mocks::FakeTransport::Ok(previewBody);
+                response.filePath = request.filePath;
+                return response;
+            }
             if (request.download != platform::WebRequest::Download::Image || !artworkWorks)
                 return mocks::FakeTransport::Unreachable();
             platform::WebResponse response = mocks::FakeTransport::Ok();
@@ -116,6 +126,8 @@ public:
             return std::make_unique<ScriptedAudioPlayer>(audio);
         }};
     bool artworkWorks = true;
+    bool previewWorks = true;
+    QByteArray previewBody = QByteArrayLiteral("RIFF\x24\0\0\0WAVEfmt ");
     QSize artworkSize{8, 8};
     QColor artworkColour = Qt::darkCyan;
     QList<double> durations;

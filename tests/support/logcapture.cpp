@@ -29,13 +29,14 @@ void Filter(QLoggingCategory* category) {
 }
 
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (IsOurs(context.category) && type != QtDebugMsg) {
-        const LogLevel level = type == QtInfoMsg      ? LogLevel::Info
+    if (IsOurs(context.category)) {
+        const LogLevel level = type == QtDebugMsg     ? LogLevel::Debug
+                               : type == QtInfoMsg    ? LogLevel::Info
                                : type == QtWarningMsg ? LogLevel::Warning
                                                       : LogLevel::Error;
         for (auto* sink : g_sinks) sink->push_back({level, QString::fromLatin1(context.category), message});
         // Info lines are on only for the capture: keep them out of the test output.
-        if (type == QtInfoMsg) return;
+        if (type == QtInfoMsg || type == QtDebugMsg) return;
     }
     if (g_previous.handler) g_previous.handler(type, context, message);
 }

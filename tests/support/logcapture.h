@@ -6,7 +6,7 @@
 
 namespace testsupport {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogLine {
     LogLevel level;
@@ -14,7 +14,8 @@ struct LogLine {
     QString text;
 };
 
-// Records the lines the app's categories ("tunefox.*") log while it lives, info lines included.
+// Records the lines the app's categories ("tunefox.*") log while it lives, info lines included; debug lines
+// only where the logging rules turn them on.
 // Captures nest; each passes what it sees on to the one before.
 class LogCapture {
 public:

@@ -183,10 +183,10 @@ engine::Routine<> AppleMusicManager::LoadImage(QString url, ImageCallback callba
         [this](const platform::WebResponse& response) { LogResult(response); }, std::move(callback));
 }
 
-engine::Routine<> AppleMusicManager::LoadTrack(QString url, TrackCallback callback) {
+engine::Routine<> AppleMusicManager::LoadTrack(QString url, QString filePath, TrackCallback callback) {
     return music::DownloadTrack(
-        Transport(), QUrl(url), [this](const platform::WebResponse& response) { LogResult(response); },
-        std::move(callback));
+        Transport(), QUrl(url), std::move(filePath),
+        [this](const platform::WebResponse& response) { LogResult(response); }, std::move(callback));
 }
 
 }  // namespace AppleMusic

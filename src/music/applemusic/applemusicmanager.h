@@ -31,7 +31,7 @@ public:
 
     engine::Routine<> GetPlaylist(QString id, PlaylistCallback callback, bool forced) override;
     engine::Routine<> LoadImage(QString url, ImageCallback callback) override;
-    engine::Routine<> LoadTrack(QString url, TrackCallback callback) override;
+    engine::Routine<> LoadTrack(QString url, QString filePath, TrackCallback callback) override;
     engine::Routine<> GetSearchResults(QString input, int limit, PlaylistsCallback callback) override;
     engine::Routine<> GetPlaylists(QStringList& playlistIds, PlaylistsCallback callback,
                                    bool forced) override;
