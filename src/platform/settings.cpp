@@ -4,9 +4,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QHash>
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <iterator>
@@ -269,21 +269,97 @@ QString DefaultForHelp(const Definition& definition) {
     return QStringLiteral("Default: %1").arg(Latin1(definition.defaultText));
 }
 
-// The settings file's entries as text; INI lists ("a, b") are joined back with commas.
-QHash<QString, QString> ReadFile(const QString& path) {
-    QHash<QString, QString> entries;
-    if (path.isEmpty()) return entries;
-    const QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError) {
+// One name=value line of the settings file.
+struct FileEntry {
+    QString text;
+    int line = 0;
+    // Why the line holds no value, e.g. "has an unclosed quote"; empty when it holds one.
+    QString problem;
+};
+
+// A value as the file writes it: a ";" outside quotes starts a comment, a "," outside quotes separates
+// list items (joined back with commas, as every list is read from one text), quotes keep both, and \"
+// and \\ stand for a quote and a backslash. Spaces outside quotes around an item are dropped. The value
+// ends with its line: a quote left open there makes it no value at all.
+QString FileValue(QStringView raw, QString& problem) {
+    QStringList items;
+    QString item;
+    qsizetype kept = 0;  // the item up to its last character that is not an unquoted space
+    bool quoted = false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QChar c = raw[i];
+        if (c == u'\\' && i + 1 < raw.size() && (raw[i + 1] == u'"' || raw[i + 1] == u'\\')) {
+            c = raw[++i];
+        } else if (c == u'"') {
+            quoted = !quoted;
+            kept = item.size();
+            continue;
+        } else if (!quoted && c == u';') {
+            break;
+        } else if (!quoted && c == u',') {
+            items.append(item.left(kept));
+            item.clear();
+            kept = 0;
+            continue;
+        } else if (!quoted && c.isSpace()) {
+            if (kept > 0) item.append(c);
+            continue;
+        }
+        item.append(c);
+        kept = item.size();
+    }
+    if (quoted) {
+        problem = QStringLiteral("has an unclosed quote");
+        return QString();
+    }
+    items.append(item.left(kept));
+    return items.join(QLatin1Char(','));
+}
+
+// The settings file's entries by name, read line by line so that no value can run on into the next line,
+// which may hold a secret. Names in a [section] other than [General] are "section/name". Nothing when
+// there is no file; a file that cannot be read at all is ignored with a warning.
+QHash<QString, FileEntry> ReadFile(const QString& path) {
+    QHash<QString, FileEntry> entries;
+    if (path.isEmpty() || !QFile::exists(path)) return entries;
+    auto unreadable = [&] {
         engine::Log::Warning(QStringLiteral("Settings file %1 cannot be read; it is ignored").arg(path),
                              lcPlatform());
-        return entries;
-    }
-    for (const QString& name : file.allKeys()) {
-        const QVariant value = file.value(name);
-        entries.insert(name, value.typeId() == QMetaType::QStringList
-                                 ? value.toStringList().join(QLatin1Char(','))
-                                 : value.toString());
+        return QHash<QString, FileEntry>();
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return unreadable();
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+
+    const QStringList lines = text.split(u'\n');
+    QString section;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i + 1);
+        const QStringView line = QStringView(lines[i]).trimmed();
+        if (line.isEmpty() || line.startsWith(u';')) continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype end = line.indexOf(u']');
+            if (end < 0) return unreadable();
+            section = line.sliced(1, end - 1).trimmed().toString();
+            if (section.compare(u"General", Qt::CaseInsensitive) == 0) section.clear();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        const QStringView name = equals < 0 ? QStringView() : line.left(equals).trimmed();
+        if (name.isEmpty()) {
+            engine::Log::Warning(QStringLiteral("Settings file %1 line %2 is not name=value; it is ignored")
+                                     .arg(path)
+                                     .arg(number),
+                                 lcPlatform());
+            continue;
+        }
+        FileEntry entry;
+        entry.line = number;
+        entry.text = FileValue(line.sliced(equals + 1), entry.problem);
+        entries.insert(section.isEmpty() ? name.toString() : section + u'/' + name.toString(),
+                       std::move(entry));
     }
     return entries;
 }
@@ -330,7 +406,7 @@ void Settings::AddOptions(QCommandLineParser& parser) {
 Settings Settings::Load(const QCommandLineParser* parser, const QProcessEnvironment& environment,
                         const QString& file) {
     Settings settings;
-    const QHash<QString, QString> fileEntries = ReadFile(file);
+    const QHash<QString, FileEntry> fileEntries = ReadFile(file);
     // Only options given are asked about: the parser warns about any it was never told of.
     const QStringList given = parser ? parser->optionNames() : QStringList();
 
@@ -342,6 +418,7 @@ Settings Settings::Load(const QCommandLineParser* parser, const QProcessEnvironm
         known.append(name);
 
         std::optional<Found> found;
+        QString problem;
         if (given.contains(option)) {
             // A list may be given as one comma-separated value, as repeated options, or both.
             const QStringList values = parser->values(option);
@@ -351,29 +428,35 @@ Settings Settings::Load(const QCommandLineParser* parser, const QProcessEnvironm
         } else if (!environment.value(variable).isEmpty()) {
             // Set but empty counts as unset, as shells often leave variables that way.
             found = Found{environment.value(variable), QStringLiteral("the environment (%1)").arg(variable)};
-        } else if (fileEntries.contains(name)) {
-            found = Found{fileEntries.value(name), QStringLiteral("the settings file (%1)").arg(file)};
+        } else if (const auto entry = fileEntries.constFind(name); entry != fileEntries.cend()) {
+            found = Found{entry->text,
+                          QStringLiteral("the settings file (%1, line %2)").arg(file).arg(entry->line)};
+            problem = entry->problem;
         }
         if (!found) continue;
 
-        QString problem;
-        if (std::optional<Value> value = Parse(definition, found->text, problem)) {
-            settings._values[static_cast<std::size_t>(definition.key)] = std::move(*value);
-            continue;
+        if (problem.isEmpty()) {
+            if (std::optional<Value> value = Parse(definition, found->text, problem)) {
+                settings._values[static_cast<std::size_t>(definition.key)] = std::move(*value);
+                continue;
+            }
         }
-        const QString shown = definition.secret ? QString() : QStringLiteral(" (\"%1\")").arg(found->text);
+        // The value itself is never shown: it may be a secret, or hold a line break and another setting's
+        // line.
         const QString fallback =
             definition.defaultText[0] == '\0' ? QStringLiteral("empty") : Latin1(definition.defaultText);
-        engine::Log::Warning(QStringLiteral("Setting %1 from %2 %3%4; the default (%5) is used instead")
-                                 .arg(name, found->source, problem, shown, fallback),
+        engine::Log::Warning(QStringLiteral("Setting %1 from %2 %3; the default (%4) is used instead")
+                                 .arg(name, found->source, problem, fallback),
                              lcPlatform());
     }
 
     for (auto it = fileEntries.begin(); it != fileEntries.end(); ++it) {
         if (!known.contains(it.key()))
-            engine::Log::Warning(QStringLiteral("Settings file %1 has an unknown setting %2; it is ignored")
-                                     .arg(file, it.key()),
-                                 lcPlatform());
+            engine::Log::Warning(
+                QStringLiteral("Settings file %1 has an unknown setting %2 on line %3; it is ignored")
+                    .arg(file, it.key())
+                    .arg(it->line),
+                lcPlatform());
     }
     return settings;
 }

@@ -24,7 +24,7 @@ struct ClientCredential {
 // Everything configurable, read once at start. Each setting comes from the first place that has it:
 // the command line (--probe-port), the environment (TUNEFOX_PROBE_PORT), the settings file (probe_port,
 // INI format), else its default. A value that cannot be read gives way to the default, with one
-// warning that names the setting and where the value came from (a secret's value is never shown).
+// warning that names the setting and where the value came from (never the value, which may be a secret).
 class Settings {
 public:
     enum class Key {

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Saves::Format {
 namespace {
@@ -415,10 +417,21 @@ QString Decode(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// While a tamed text is read (see Tame): the one character of the placeholder string that stands for a
+// value the parser could not hold; -1 otherwise.
+thread_local int placeholderInUse = -1;
+
+// A string's UTF-8. The placeholder fails the record that reads it, as the value it stands for would.
+std::string_view Utf8(Element json) {
+    const std::string_view text = json.get_string().value_unsafe();
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) == placeholderInUse) throw Unreadable{};
+    return text;
+}
+
 QString ReadString(Element json) {
     if (json.type() == Type::NULL_VALUE) return {};
     if (json.type() != Type::STRING) throw Unreadable{};
-    return Decode(json.get_string().value_unsafe());
+    return Decode(Utf8(json));
 }
 
 LocalDateTime ReadDate(Element json) {
@@ -536,7 +549,7 @@ void WriteTrackString(TextWriter& out, const std::optional<Element>& field) {
         return;
     }
     if (field->type() != Type::STRING) throw Unreadable{};
-    out.QuotedUtf8(field->get_string().value_unsafe());
+    out.QuotedUtf8(Utf8(*field));
 }
 
 // The tracks array in the form the cache writes it, straight from the parsed text: what reading the tracks
@@ -638,6 +651,253 @@ void ReadMap(Element json, OrderedMap<V>& map, Read read) {
     }
 }
 
+// ---- values the parser cannot hold
+
+// The parser's own limit: it takes one level more only when the innermost container there is empty.
+static_assert(MAX_DEPTH + 1 == simdjson::DEFAULT_MAX_DEPTH);
+
+struct Tamed {
+    QByteArray text;
+    char placeholder;
+};
+
+// Checks a text's JSON grammar without building anything, marking where the values are that the parser
+// cannot hold. Iterative, so that no nesting is too deep for it.
+class Scanner {
+public:
+    explicit Scanner(QByteArrayView text) : _begin(text.data()), _at(_begin), _end(_begin + text.size()) {}
+
+    // False when the text is not JSON.
+    bool Scan() {
+        bool wantValue = true;
+        for (;;) {
+            SkipSpace();
+            if (wantValue) {
+                if (_at == _end) return false;
+                if (*_at != '[' && *_at != '{') {
+                    if (!Scalar()) return false;
+                    wantValue = false;
+                    continue;
+                }
+                const char close = *_at == '[' ? ']' : '}';
+                Open(close);
+                SkipSpace();
+                if (_at < _end && *_at == close) {
+                    Close();
+                    wantValue = false;
+                } else if (close == '}' && !Key()) {
+                    return false;
+                }
+                continue;
+            }
+            if (_open.empty()) return _at == _end;
+            if (_at == _end) return false;
+            if (*_at == _open.back()) {
+                Close();
+            } else if (*_at == ',') {
+                ++_at;
+                if (_open.back() == '}' && !Key()) return false;
+                wantValue = true;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    // The spans, in order, of the values the parser cannot hold.
+    const std::vector<std::pair<qsizetype, qsizetype>>& Cuts() const { return _cuts; }
+
+    // A control character that no string of the text holds: a string holds one only through an escape.
+    std::optional<char> UnusedControl() const {
+        for (int c = 0; c < 0x20; ++c) {
+            if ((_escapedControls & (1U << c)) == 0) return static_cast<char>(c);
+        }
+        return std::nullopt;
+    }
+
+private:
+    void SkipSpace() {
+        while (_at < _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t')) ++_at;
+    }
+
+    bool Digits() {
+        const char* start = _at;
+        while (_at < _end && *_at >= '0' && *_at <= '9') ++_at;
+        return _at > start;
+    }
+
+    void Open(char close) {
+        _open.push_back(close);
+        if (_open.size() == MAX_DEPTH + 1) _cutStart = _at - _begin;
+        ++_at;
+    }
+
+    void Close() {
+        ++_at;
+        if (_open.size() == MAX_DEPTH + 1) _cuts.emplace_back(_cutStart, _at - _begin);
+        _open.pop_back();
+    }
+
+    // A key and its colon.
+    bool Key() {
+        SkipSpace();
+        if (_at == _end || *_at != '"' || !String()) return false;
+        SkipSpace();
+        if (_at == _end || *_at != ':') return false;
+        ++_at;
+        return true;
+    }
+
+    bool Scalar() {
+        switch (*_at) {
+            case '"':
+                return String();
+            case 't':
+                return Word("true");
+            case 'f':
+                return Word("false");
+            case 'n':
+                return Word("null");
+            default:
+                return Number();
+        }
+    }
+
+    bool Word(std::string_view word) {
+        if (std::string_view(_at, static_cast<std::size_t>(_end - _at)).substr(0, word.size()) != word)
+            return false;
+        _at += word.size();
+        return true;
+    }
+
+    bool Number() {
+        const char* start = _at;
+        bool whole = true;
+        if (*_at == '-') ++_at;
+        if (_at < _end && *_at == '0') {
+            ++_at;
+        } else if (!Digits()) {
+            return false;
+        }
+        if (_at < _end && *_at == '.') {
+            whole = false;
+            ++_at;
+            if (!Digits()) return false;
+        }
+        if (_at < _end && (*_at == 'e' || *_at == 'E')) {
+            whole = false;
+            ++_at;
+            if (_at < _end && (*_at == '+' || *_at == '-')) ++_at;
+            if (!Digits()) return false;
+        }
+        // Short whole numbers always fit; any other is asked of the parser itself, so that both agree.
+        const std::size_t length = static_cast<std::size_t>(_at - start);
+        if (_open.size() <= MAX_DEPTH && !(whole && length <= 18)) {
+            Element number;
+            if (_numbers.parse(start, length).get(number) != simdjson::SUCCESS)
+                _cuts.emplace_back(start - _begin, _at - _begin);
+        }
+        return true;
+    }
+
+    bool String() {
+        ++_at;
+        while (_at < _end) {
+            const auto c = static_cast<unsigned char>(*_at++);
+            if (c == '"') return true;
+            if (c < 0x20) return false;
+            if (c != '\\') continue;
+            if (_at == _end) return false;
+            switch (*_at++) {
+                case '"':
+                case '\\':
+                case '/':
+                    break;
+                case 'b':
+                    _escapedControls |= 1U << '\b';
+                    break;
+                case 'f':
+                    _escapedControls |= 1U << '\f';
+                    break;
+                case 'n':
+                    _escapedControls |= 1U << '\n';
+                    break;
+                case 'r':
+                    _escapedControls |= 1U << '\r';
+                    break;
+                case 't':
+                    _escapedControls |= 1U << '\t';
+                    break;
+                case 'u': {
+                    if (_end - _at < 4) return false;
+                    unsigned code = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        const char h = *_at++;
+                        const int digit = h >= '0' && h <= '9'   ? h - '0'
+                                          : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                          : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                                 : -1;
+                        if (digit < 0) return false;
+                        code = code * 16 + static_cast<unsigned>(digit);
+                    }
+                    if (code < 0x20) _escapedControls |= 1U << code;
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    const char* const _begin;
+    const char* _at;
+    const char* const _end;
+    // The closing brackets of the containers open at _at.
+    std::vector<char> _open;
+    qsizetype _cutStart = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> _cuts;
+    std::uint32_t _escapedControls = 0;
+    simdjson::dom::parser _numbers;
+};
+
+// The text with each value the parser cannot hold (a container nested deeper than MAX_DEPTH, a number
+// beyond 64 bits or a double's range) replaced by a placeholder: a string of one control character that
+// no string of the text holds. Nothing when the text is not JSON, holds no such value, or uses every
+// control character.
+std::optional<Tamed> Tame(QByteArrayView text) {
+    if (!simdjson::validate_utf8(text.data(), static_cast<std::size_t>(text.size()))) return std::nullopt;
+    Scanner scanner(text);
+    if (!scanner.Scan() || scanner.Cuts().empty()) return std::nullopt;
+    const std::optional<char> placeholder = scanner.UnusedControl();
+    if (!placeholder) return std::nullopt;
+
+    static constexpr char HEX[] = "0123456789abcdef";
+    const char quoted[] = {'"', '\\', 'u', '0', '0', HEX[*placeholder >> 4], HEX[*placeholder & 0xF], '"'};
+    Tamed tamed{QByteArray(), *placeholder};
+    tamed.text.reserve(text.size());
+    qsizetype copied = 0;
+    for (const auto& [start, end] : scanner.Cuts()) {
+        tamed.text.append(text.sliced(copied, start - copied));
+        tamed.text.append(quoted, sizeof quoted);
+        copied = end;
+    }
+    tamed.text.append(text.sliced(copied));
+    return tamed;
+}
+
+// Sets the placeholder that the strings read are checked against, for one read.
+class PlaceholderScope {
+public:
+    explicit PlaceholderScope(int placeholder) : _previous(std::exchange(placeholderInUse, placeholder)) {}
+    ~PlaceholderScope() { placeholderInUse = _previous; }
+    PlaceholderScope(const PlaceholderScope&) = delete;
+    PlaceholderScope& operator=(const PlaceholderScope&) = delete;
+
+private:
+    int _previous;
+};
+
 template <typename Read>
 ParseResult ParseWith(QByteArrayView text, Read read) {
     // A byte-order mark at the very start: the file was written by another tool (ours never write one);
@@ -645,10 +905,20 @@ ParseResult ParseWith(QByteArrayView text, Read read) {
     if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
     simdjson::dom::parser parser;
     Element json;
-    if (parser.parse(text.data(), static_cast<std::size_t>(text.size())).get(json) != simdjson::SUCCESS) {
-        return ParseResult::Unreadable;
+    simdjson::error_code error = parser.parse(text.data(), static_cast<std::size_t>(text.size())).get(json);
+    std::optional<Tamed> tamed;
+    if (error == simdjson::DEPTH_ERROR || error == simdjson::NUMBER_ERROR) {
+        // Such a value under a key that the record does not read is skipped like any other there: the
+        // rest is read around a placeholder, which fails the record only where it is read.
+        tamed = Tame(text);
+        if (tamed) {
+            error =
+                parser.parse(tamed->text.constData(), static_cast<std::size_t>(tamed->text.size())).get(json);
+        }
     }
+    if (error != simdjson::SUCCESS) return ParseResult::Unreadable;
     if (IsNull(json)) return ParseResult::Null;
+    const PlaceholderScope placeholder(tamed ? static_cast<unsigned char>(tamed->placeholder) : -1);
     try {
         read(json);
     } catch (const Unreadable&) {

@@ -9,9 +9,16 @@
 #include <QByteArrayView>
 #include <QStringList>
 
+#include <cstddef>
+
 // The JSON form of the save files: compact UTF-8, keys in the records' order, every field written, absent
 // strings and records as null, whole doubles with ".0", dates as "yyyy-MM-ddTHH:mm:ss.fff".
 namespace Saves::Format {
+
+// How deep arrays and objects may nest, the file's top-level value included. A value nested deeper, or a
+// number beyond 64 bits or a double's range, is skipped under a key that a record does not read, and makes
+// the file unreadable under one that it reads.
+inline constexpr std::size_t MAX_DEPTH = 1023;
 
 enum class ParseResult {
     Parsed,

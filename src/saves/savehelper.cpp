@@ -64,19 +64,15 @@ void AtomicFileWriter::Write(const QString& path, const QByteArray& content) {
     if (descriptor < 0) Fail(QStringLiteral("Could not write"), path, ErrorText(errno));
     Temporary temporary(descriptor, pattern);
 
-    {
-        // Unbuffered: every failed write reports itself, none waits for a final flush that could fail unseen.
-        QFile file;
-        if (!file.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                       QFileDevice::DontCloseHandle)) {
-            Fail(QStringLiteral("Could not write"), path, file.errorString());
-        }
-        if (!WriteContent(file, content)) {
-            const QString reason = file.error() == QFileDevice::NoError
-                                       ? QStringLiteral("the write was cut short")
-                                       : file.errorString();
-            Fail(QStringLiteral("Could not write"), path, reason);
-        }
+    // A loop of our own: a disk that takes only part of a write reports why at the next one, and QFile
+    // returns the short count without that reason.
+    for (qint64 done = 0; done < content.size();) {
+        const qint64 written = WriteSome(descriptor, content.constData() + done, content.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) Fail(QStringLiteral("Could not write"), path, ErrorText(errno));
+        if (written == 0)
+            Fail(QStringLiteral("Could not write"), path, QStringLiteral("the write was cut short"));
+        done += written;
     }
     // On disk before it replaces the old file: a power cut must not leave an empty save behind the rename.
     if (::fsync(descriptor) != 0) Fail(QStringLiteral("Could not write"), path, ErrorText(errno));
@@ -93,8 +89,8 @@ void AtomicFileWriter::Write(const QString& path, const QByteArray& content) {
     }
 }
 
-bool AtomicFileWriter::WriteContent(QIODevice& file, const QByteArray& content) {
-    return file.write(content) == content.size();
+qint64 AtomicFileWriter::WriteSome(int descriptor, const char* data, qint64 size) {
+    return ::write(descriptor, data, static_cast<std::size_t>(size));
 }
 
 SaveHelper::SaveHelper(const QString& dataFolder, std::shared_ptr<FileWriter> writer, qint64 maxFileBytes)

@@ -4,7 +4,6 @@
 #include "saves/saveformat.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 #include <memory>
@@ -30,9 +29,9 @@ public:
     void Write(const QString& path, const QByteArray& content) override;
 
 protected:
-    // Writes the content into the open, unbuffered temporary file; false on failure (the file's error
-    // string says why). A test stands in here to cut a write short.
-    virtual bool WriteContent(QIODevice& file, const QByteArray& content);
+    // One write(2) of up to `size` bytes into the temporary: the bytes written, or -1 with errno set. A
+    // test stands in here for a disk with little room.
+    virtual qint64 WriteSome(int descriptor, const char* data, qint64 size);
 };
 
 // Reads, writes and deletes the save files of one data folder.

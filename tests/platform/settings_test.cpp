@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace platform;
@@ -296,6 +297,134 @@ TEST(SettingsTest, AFileThatCannotBeReadIsIgnoredWithAWarning) {
         ASSERT_EQ(log.Lines().size(), 1u) << AllText(log).toStdString();
         EXPECT_EQ(log.Lines().front().text, "Settings file " + path + " cannot be read; it is ignored");
     }
+}
+
+// QSettings let a quoted value run on over the next lines, so the token below was lost and the warning
+// about the host showed it.
+TEST(SettingsTest, AnUnclosedQuoteIsABadValueForItsLineAlone_AndTheTokenOnTheNextLineIsReadUnlogged) {
+    const LogCapture log;
+    const Settings settings = LoadFrom(
+        {.fileText = "probe_host=\"bad host\ncatalogue_developer_token=tok-HIDDEN\nprobe_port=54\n"});
+    EXPECT_EQ(settings.CatalogueDeveloperToken(), "tok-HIDDEN");
+    EXPECT_EQ(settings.ProbePort(), 54);
+    EXPECT_EQ(settings.ProbeHost(), "1.1.1.1");
+    ASSERT_EQ(log.Lines().size(), 1u) << AllText(log).toStdString();
+    const QString& line = log.Lines().front().text;
+    EXPECT_TRUE(line.startsWith("Setting probe_host from the settings file (")) << line.toStdString();
+    EXPECT_TRUE(line.contains("settings.ini, line 1) has an unclosed quote")) << line.toStdString();
+    EXPECT_FALSE(AllText(log).contains("HIDDEN"));
+}
+
+// A value from the environment or the command line may hold line breaks, and so another setting's line.
+TEST(SettingsTest, AValueThatCannotBeRead_IsNotShown_EvenWhenItIsNoSecret) {
+    for (Source source : {Source::Environment, Source::CommandLine}) {
+        SCOPED_TRACE(SourceName(source));
+        const LogCapture log;
+        LoadOne(source, "probe_host", "bad host\ncatalogue_developer_token=tok-HIDDEN");
+        ASSERT_EQ(log.Lines().size(), 1u) << AllText(log).toStdString();
+        const QString& line = log.Lines().front().text;
+        EXPECT_TRUE(line.contains("Setting probe_host from ")) << line.toStdString();
+        EXPECT_FALSE(line.contains("HIDDEN") || line.contains("bad host")) << line.toStdString();
+    }
+}
+
+TEST(SettingsTest, DamagedFileLinesSpoilOnlyThemselves_WithWarningsThatNameTheLineAndShowNoValue) {
+    struct Case {
+        const char* name;
+        QString lines;  // before the token's line and a time limit's
+        // One entry per warning: the parts its line holds.
+        QList<QStringList> warnings;
+        QString tokenLine = "catalogue_developer_token=tok-HIDDEN\n";
+        QString token = "tok-HIDDEN";
+    };
+    const QString unclosed = ") has an unclosed quote; the default";
+    const Case cases[] = {
+        {"an unclosed quote",
+         "probe_host=\"bad host\n",
+         {{"Setting probe_host from the settings file (", ", line 1" + unclosed}}},
+        {"a quote closed and another opened",
+         "probe_host=\"dns.example\" \"more\n",
+         {{"Setting probe_host ", ", line 1" + unclosed}}},
+        {"an unclosed quote in a number",
+         "probe_port=\"54\n",
+         {{"Setting probe_port ", ", line 1" + unclosed}}},
+        {"an unclosed quote in a secret",
+         "spotify_client_credentials=\"app1:sec-HIDDEN\n",
+         {{"Setting spotify_client_credentials ", ", line 1" + unclosed}}},
+        {"the rest of a secret wrapped onto the next line",
+         "spotify_client_credentials=\"app1:sec-HIDDEN\n-HIDDEN-wrapped\"\n",
+         {{"Setting spotify_client_credentials ", ", line 1" + unclosed},
+          {"settings.ini line 2 is not name=value; it is ignored"}}},
+        {"a quote in a comment, then an unclosed one",
+         "; \"a comment\nprobe_host=\"dns.example\n",
+         {{"Setting probe_host ", ", line 2" + unclosed}}},
+        {"a backslash at the end, which continues no line",
+         "probe_host=dns.example\\\n",
+         {{"Setting probe_host ", ", line 1) is not a host name or address"}}},
+        {"no name", "=HIDDEN\n", {{"settings.ini line 1 is not name=value; it is ignored"}}},
+        {"Windows line ends", "probe_host=\"bad host\r\n", {{"Setting probe_host ", ", line 1" + unclosed}}},
+        {"old Mac line ends", "probe_host=\"bad host\r", {{"Setting probe_host ", ", line 1" + unclosed}}},
+        {"a setting in another section",
+         "[other]\nprobe_port=54\n[General]\n",
+         {{"has an unknown setting other/probe_port on line 2; it is ignored"}}},
+        {"an unclosed quote in the token's own line",
+         "",
+         {{"Setting catalogue_developer_token ", ", line 1" + unclosed}},
+         "catalogue_developer_token=\"tok-HIDDEN\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogCapture log;
+        const Settings settings =
+            LoadFrom({.fileText = c.lines + c.tokenLine + "request_time_limit_ms=99\n"});
+        EXPECT_EQ(settings.CatalogueDeveloperToken(), c.token);
+        EXPECT_EQ(settings.RequestTimeLimitMs(), 99);
+        const QString all = AllText(log);
+        EXPECT_FALSE(all.contains("HIDDEN")) << all.toStdString();
+        EXPECT_EQ(log.Lines().size(), static_cast<std::size_t>(c.warnings.size())) << all.toStdString();
+        for (const QStringList& parts : c.warnings) {
+            const bool found = std::any_of(log.Lines().begin(), log.Lines().end(), [&](const auto& line) {
+                return line.level == LogLevel::Warning &&
+                       std::all_of(parts.begin(), parts.end(),
+                                   [&](const QString& part) { return line.text.contains(part); });
+            });
+            EXPECT_TRUE(found) << parts.join(" ... ").toStdString() << "\nin:\n" << all.toStdString();
+        }
+    }
+}
+
+// The file's rules as the README gives them.
+TEST(SettingsTest, FileLinesAreReadByTheDocumentedRules) {
+    struct Case {
+        QString fileText;
+        const char* name;
+        const char* described;
+    };
+    const Case cases[] = {
+        {"probe_host = dns.example ; the resolver\n", "probe_host", "dns.example"},
+        {"probe_host=\"dns.example\"\n", "probe_host", "dns.example"},
+        {"store_page_url=\"https://store.example/a;b,c\"\n", "store_page_url", "https://store.example/a;b,c"},
+        {"spotify_client_credentials= a:1 , \"b:2\",c:3\n", "spotify_client_credentials",
+         "a:***,b:***,c:***"},
+        {"; probe_port=54\n", "probe_port", "53"},
+        {"  probe_port=54\n", "probe_port", "54"},
+        {"[General]\nprobe_port=54\n", "probe_port", "54"},
+        {"[general]\nprobe_port=54\n", "probe_port", "54"},
+        {"probe_port=53\nprobe_port=54\n", "probe_port", "54"},
+        {"\xEF\xBB\xBFprobe_port=54\n", "probe_port", "54"},
+        {"probe_port=54", "probe_port", "54"},
+        {"probe_port=54\r\n", "probe_port", "54"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileText.toStdString());
+        const LogCapture log;
+        EXPECT_EQ(Described(LoadFrom({.fileText = c.fileText})).value(c.name), c.described);
+        EXPECT_TRUE(log.Lines().empty()) << AllText(log).toStdString();
+    }
+    const Settings escaped = LoadFrom({.fileText = R"(catalogue_developer_token="a\"b\\c;d" ; e)"
+                                                   "\n"});
+    EXPECT_EQ(escaped.CatalogueDeveloperToken(), R"(a"b\c;d)");
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include "saves/recordssave.h"
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <functional>
 
 using namespace Saves;
@@ -46,6 +49,30 @@ public:
 private:
     QByteArray _folder;
     bool _mounted = false;
+};
+
+// A limit on the size of the files this process writes, which the kernel enforces as it would a full disk:
+// a write is taken in part, the next one fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &_old);
+        rlimit limit = _old;
+        limit.rlim_cur = bytes;
+        _set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        // Without this the process would be killed at the limit.
+        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &_old);
+        std::signal(SIGXFSZ, _oldHandler);
+    }
+    bool Set() const { return _set; }
+
+private:
+    rlimit _old{};
+    bool _set = false;
+    void (*_oldHandler)(int) = nullptr;
 };
 
 }  // namespace
@@ -103,6 +130,48 @@ TEST_F(SaveFaults, FullDisk_FailsEveryStoresWrite_AndLeavesItsFileWhole) {
     PlayerSave reread(helper);
     reread.Load();
     EXPECT_EQ(reread.Get().GamesStarted, 3);
+}
+
+// A write that the disk takes only in part: the error is the system's reason, not a short count.
+TEST_F(SaveFaults, WriteLargerThanTheRoomLeft_FailsNamingTheSystemsReason_AndLeavesTheOldFile) {
+    const QString path = Path(QStringLiteral("/Big.json"));
+    const QByteArray old = "old";
+    const QByteArray content(64 * 1024, 'x');
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        int error;
+    };
+    const Case cases[] = {
+        {"no room", [&] { LittleRoomWriter(0).Write(path, content); }, ENOSPC},
+        {"room for one byte", [&] { LittleRoomWriter(1).Write(path, content); }, ENOSPC},
+        {"room for half", [&] { LittleRoomWriter(content.size() / 2).Write(path, content); }, ENOSPC},
+        {"room for all but one byte", [&] { LittleRoomWriter(content.size() - 1).Write(path, content); },
+         ENOSPC},
+        {"a file size limit",
+         [&] {
+             const FileSizeLimit limit(4096);
+             ASSERT_TRUE(limit.Set());
+             AtomicFileWriter().Write(path, content);
+         },
+         EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtomicFileWriter().Write(path, old);
+        try {
+            c.write();
+            ADD_FAILURE() << "the write was reported as done";
+        } catch (const SaveError& error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find(std::strerror(c.error)), std::string::npos) << what;
+            EXPECT_NE(what.find(path.toStdString()), std::string::npos) << what;
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old);
+        EXPECT_EQ(Files(), QStringList{QStringLiteral("Big.json")});
+    }
 }
 
 TEST_F(SaveFaults, NotARegularFile_OrTooLarge_IsReadAsAFreshRecord_WithAWarning) {

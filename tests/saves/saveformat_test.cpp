@@ -263,6 +263,16 @@ TEST_F(SaveFormat, DamagedFiles_YieldFreshRecords_Silently) {
         R"({"Today":"2025-03-07T00:00:00.000","Games":[]})",
         R"({"Today":"2025-03-07T00:00:00.000","RecordData":{"Results":[1,null]}})",
         "{\"Today\":\"2025-03-07T00:00:00.000\",\"Games\":{\"pl.\xC3\x28\":{}}}",
+        // Damage beside or inside a value that the reader would skip.
+        R"({"Extra":18446744073709551616,"StreakCurrent":1,})",
+        R"({"Extra":18446744073709551616 "StreakCurrent":1})",
+        R"({"Extra":1e400,"StreakCurrent":1)",
+        R"({"Extra":-01e400,"StreakCurrent":1})",
+        R"({"Extra":[1e400,"\u12"],"StreakCurrent":1})",
+        "{\"Extra\":" + QByteArray(2000, '[') + "tru" + QByteArray(2000, ']') + ",\"StreakCurrent\":1}",
+        "{\"Extra\":" + QByteArray(2000, '[') + "\"\xC3\x28\"" + QByteArray(2000, ']') +
+            ",\"StreakCurrent\":1}",
+        "{\"Extra\":" + QByteArray(2000, '[') + QByteArray(1999, ']') + "},\"StreakCurrent\":1}",
     };
     testsupport::LogCapture log;
     for (const auto& file : damaged) {
@@ -391,4 +401,133 @@ TEST_F(SaveFormat, AMapOfAHundredThousandEntries_LoadsWhole) {
     RecordsSave records(helper);
     records.Load();
     EXPECT_EQ(records.Get(), many);
+}
+
+namespace {
+
+enum class Store { Player, DailyProgress, Records, Favourites, Playlists, PlaylistsDeferred };
+
+template <typename T, typename... Options>
+std::optional<QByteArray> Reread(const QByteArray& text, Options... options) {
+    T record{};
+    if (Format::Parse(text, record, options...) != Format::ParseResult::Parsed) return std::nullopt;
+    return Format::Serialise(record);
+}
+
+// The record read from `text` written out again; nothing when the text is unreadable.
+std::optional<QByteArray> Reread(Store store, const QByteArray& text) {
+    switch (store) {
+        case Store::Player:
+            return Reread<PlayerData>(text);
+        case Store::DailyProgress:
+            return Reread<DailyProgressData>(text);
+        case Store::Records:
+            return Reread<RecordMap>(text);
+        case Store::Favourites:
+            return Reread<QStringList>(text);
+        case Store::Playlists:
+            return Reread<PlaylistMap>(text, Format::TrackReading::Now);
+        case Store::PlaylistsDeferred:
+            return Reread<PlaylistMap>(text, Format::TrackReading::OnFirstUse);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// A value the parser cannot hold: under a key that the record does not read it is skipped like any other
+// there and every other field is kept; under a key that it reads, the file is unreadable as before.
+TEST_F(SaveFormat, ValuesTheParserCannotHold_AreSkippedUnderKeysNotRead_AndUnreadableUnderKeysRead) {
+    const qsizetype depth = static_cast<qsizetype>(Format::MAX_DEPTH);
+    const std::pair<const char*, QByteArray> values[] = {
+        // Under the top-level object: one level past the limit.
+        {"arrays nested past the limit", QByteArray(depth, '[') + "0" + QByteArray(depth, ']')},
+        // In an array, so that it is no record, whose unknown keys are skipped at any depth.
+        {"objects nested past the limit",
+         "[" + QByteArray(R"({"a":)").repeated(depth - 1) + "null" + QByteArray(depth - 1, '}') + "]"},
+        {"empty arrays nested past the limit", QByteArray(depth + 1, '[') + QByteArray(depth + 1, ']')},
+        {"arrays nested far past the limit", QByteArray(100 * depth, '[') + QByteArray(100 * depth, ']')},
+        {"2^64", "18446744073709551616"},
+        {"-2^63-1", "-9223372036854775809"},
+        {"1e400", "1e400"},
+        {"-1E+400", "-1E+400"},
+        {"a 401-digit number with .0", "1" + QByteArray(400, '0') + ".0"},
+        {"big numbers in a small array", R"([1,18446744073709551616,{"x":1e400}])"},
+    };
+    struct Case {
+        const char* where;
+        std::vector<Store> stores;
+        QByteArray text;  // "%1" is where the value goes
+    };
+    const std::vector<Store> playlists = {Store::Playlists, Store::PlaylistsDeferred};
+    const Case notRead[] = {
+        {"player, top level", {Store::Player}, R"({"StreakCurrent":3,"Extra":%1,"HasReviewed":true})"},
+        {"player, first key", {Store::Player}, R"({"Extra":%1,"StreakBest":4})"},
+        {"daily progress, in every nested record",
+         {Store::DailyProgress},
+         R"({"Today":"2025-03-07T00:00:00.000","RecordData":{"Results":[1,2,3,4,5,6,7],"Extra":%1},)"
+         R"("Games":{"pl.a":{"SongId":"t1","Extra":%1,"Plays":2,)"
+         R"("GuessDatas":[{"Id":"t1","Status":3,"Extra":%1}]}},"Extra":%1})"},
+        {"records, in a record",
+         {Store::Records},
+         R"({"pl.a":{"Results":[0,1,0,0,0,0,0],"Note":%1},"pl.b":{"Results":[2]}})"},
+        {"playlist cache, in every nested record and the derived length", playlists,
+         R"({"pl.a":{"PlaylistResponse":{"id":"pl.a","name":"A","Extra":%1,"official":true,)"
+         R"("tracks":[{"id":"t1","name":"One","artists":["Ana"],"Extra":%1}],"length":%1},)"
+         R"("PlaylistResponseExpiry":20154.0,"Extra":%1}})"},
+        // Strings that are one control character each: the value's stand-in must be none of them.
+        {"playlist cache, beside one-character control strings", playlists,
+         R"({"pl.a":{"PlaylistResponse":{"id":"pl.a","name":"\u0000","Extra":%1,)"
+         R"("tracks":[{"id":"\u0001","artists":["\u0002","\u0003","\b","\t","\n","\u001F"],)"
+         R"("name":"\u0004\u0005"}]},"PlaylistResponseExpiry":20154.0}})"},
+    };
+    const Case read[] = {
+        {"player, a number", {Store::Player}, R"({"StreakCurrent":%1,"StreakBest":4})"},
+        {"player, the theme", {Store::Player}, R"({"Theme":%1,"StreakBest":4})"},
+        {"player, a date", {Store::Player}, R"({"Today":%1,"StreakBest":4})"},
+        {"daily progress, a song id",
+         {Store::DailyProgress},
+         R"({"Today":"2025-03-07T00:00:00.000","Games":{"pl.a":{"SongId":%1,"Plays":2}}})"},
+        {"daily progress, a guess's status",
+         {Store::DailyProgress},
+         R"({"Today":"2025-03-07T00:00:00.000","Games":{"pl.a":{"GuessDatas":[{"Id":"t","Status":%1}]}}})"},
+        {"daily progress, a game",
+         {Store::DailyProgress},
+         R"({"Today":"2025-03-07T00:00:00.000","Games":{"pl.b":{"Plays":1},"pl.a":%1}})"},
+        {"daily progress, a count",
+         {Store::DailyProgress},
+         R"({"Today":"2025-03-07T00:00:00.000","RecordData":{"Results":[1,%1]}})"},
+        {"records, a count", {Store::Records}, R"({"pl.b":{"Results":[2]},"pl.a":{"Results":[%1]}})"},
+        {"records, a record", {Store::Records}, R"({"pl.b":{"Results":[2]},"pl.a":%1})"},
+        {"favourites, an id", {Store::Favourites}, R"(["pl.a",%1])"},
+        {"playlist cache, the expiry", playlists,
+         R"({"pl.a":{"PlaylistResponse":null,"PlaylistResponseExpiry":%1}})"},
+        {"playlist cache, a playlist's id", playlists,
+         R"({"pl.a":{"PlaylistResponse":{"id":%1,"tracks":[]},"PlaylistResponseExpiry":1.0}})"},
+        {"playlist cache, a track", playlists,
+         R"({"pl.a":{"PlaylistResponse":{"id":"pl.a","tracks":[%1]},"PlaylistResponseExpiry":1.0}})"},
+        {"playlist cache, a track's name", playlists,
+         R"({"pl.a":{"PlaylistResponse":{"id":"pl.a","tracks":[{"id":"t","name":%1}]},)"
+         R"("PlaylistResponseExpiry":1.0}})"},
+        {"playlist cache, an artist", playlists,
+         R"({"pl.a":{"PlaylistResponse":{"id":"pl.a","tracks":[{"id":"t","artists":["Ana",%1]}]},)"
+         R"("PlaylistResponseExpiry":1.0}})"},
+    };
+
+    for (const auto& [valueName, value] : values) {
+        for (const Case& c : notRead) {
+            for (Store store : c.stores) {
+                SCOPED_TRACE(std::string(c.where) + ", " + valueName);
+                const std::optional<QByteArray> plain = Reread(store, QByteArray(c.text).replace("%1", "0"));
+                ASSERT_TRUE(plain.has_value());
+                EXPECT_EQ(Reread(store, QByteArray(c.text).replace("%1", value)), plain);
+            }
+        }
+        for (const Case& c : read) {
+            for (Store store : c.stores) {
+                SCOPED_TRACE(std::string(c.where) + ", " + valueName);
+                EXPECT_EQ(Reread(store, QByteArray(c.text).replace("%1", value)), std::nullopt);
+            }
+        }
+    }
 }

@@ -17,22 +17,6 @@ namespace {
 
 const QString NO_SEED = QStringLiteral(":/no-such-resource");
 
-// The real atomic writer, cut short after a number of bytes as a crash or a full disk would.
-class CutShortWriter : public AtomicFileWriter {
-public:
-    explicit CutShortWriter(qint64 bytes) : _bytes(bytes) {}
-
-protected:
-    bool WriteContent(QIODevice& file, const QByteArray& content) override {
-        if (_bytes >= content.size()) return AtomicFileWriter::WriteContent(file, content);
-        file.write(content.constData(), _bytes);
-        return false;
-    }
-
-private:
-    qint64 _bytes;
-};
-
 }  // namespace
 
 class SaveStore : public SaveTest {};
@@ -94,7 +78,7 @@ TEST_F(SaveStore, DataFolder_IsJoinedWithoutADoubleSeparator_AndCreatedAtTheFirs
 TEST_F(SaveStore, FailedWrite_ReachesTheCaller_KeepsTheChangeInMemory_AndTheOldFileOnDisk) {
     PlayerSave player(helper);
     player.Save();
-    PlayerSave failing(SaveHelper(_dir.path(), std::make_shared<CutShortWriter>(10)));
+    PlayerSave failing(SaveHelper(_dir.path(), std::make_shared<LittleRoomWriter>(10)));
     failing.Load();
 
     EXPECT_THROW(failing.UpdateGamesFinished(), SaveError);
@@ -121,12 +105,12 @@ TEST_F(SaveStore, WriteInterruptedAtAnyByte_LeavesTheOldFile_AndNoTemporaryFile)
     const QByteArray next = Format::Serialise(changed);
 
     for (qint64 cut = 0; cut < next.size(); ++cut) {
-        SaveHelper cutShort(_dir.path(), std::make_shared<CutShortWriter>(cut));
+        SaveHelper cutShort(_dir.path(), std::make_shared<LittleRoomWriter>(cut));
         EXPECT_THROW(cutShort.Save(RecordsSave::FILENAME, changed), SaveError) << cut;
         ASSERT_EQ(ReadFile(RecordsSave::FILENAME), old) << "cut after " << cut << " bytes";
         ASSERT_EQ(Files(), QStringList{QStringLiteral("Records.json")}) << cut;
     }
-    SaveHelper whole(_dir.path(), std::make_shared<CutShortWriter>(next.size()));
+    SaveHelper whole(_dir.path(), std::make_shared<LittleRoomWriter>(next.size()));
     whole.Save(RecordsSave::FILENAME, changed);
     EXPECT_EQ(ReadFile(RecordsSave::FILENAME), next);
 }

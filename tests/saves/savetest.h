@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -71,6 +76,31 @@ protected:
 
 private:
     std::optional<testsupport::ScopedClock> _clock;
+};
+
+// The real atomic writer on a disk with `room` bytes left for its writes: what does not fit goes to
+// /dev/full, which refuses it as a full disk does.
+class LittleRoomWriter : public Saves::AtomicFileWriter {
+public:
+    explicit LittleRoomWriter(qint64 room) : _room(room) {}
+
+protected:
+    qint64 WriteSome(int descriptor, const char* data, qint64 size) override {
+        if (_room == 0) {
+            const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            const qint64 written = AtomicFileWriter::WriteSome(full, data, size);
+            const int error = errno;
+            ::close(full);
+            errno = error;
+            return written;
+        }
+        const qint64 written = AtomicFileWriter::WriteSome(descriptor, data, std::min(size, _room));
+        if (written > 0) _room -= written;
+        return written;
+    }
+
+private:
+    qint64 _room;
 };
 
 inline Saves::LocalDateTime Midnight(int year, int month, int day) {
