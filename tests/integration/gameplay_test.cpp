@@ -98,7 +98,8 @@ public:
 
     app::Stores stores;
     std::unique_ptr<platform::SocialShare> share = platform::CreateSocialShare();
-    platform::NetworkTransport transport{{.timeoutMs = 5000}};
+    // The app's own limit: a loaded machine (the whole suite in parallel) can be slow to answer.
+    platform::NetworkTransport transport{{.timeoutMs = 15000}};
     shell::ScreenContext context{
         stores.All(), &stores.analytics, {share.get(), nullptr, nullptr, nullptr, {}}, [] {
             return platform::CreateAudioPlayer();
