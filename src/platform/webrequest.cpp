@@ -18,6 +18,31 @@ QString RequestResultName(RequestResult result) {
     return QString();
 }
 
+QString LoggableAddress(const QUrl& url) {
+    return url.host() + url.path();
+}
+
+QString WithoutAddressSecrets(QString text, const QUrl& url) {
+    if (!url.isValid()) return text;
+    const QString kept = LoggableAddress(url);
+    const auto spellings = {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())};
+    for (const QString& spelling : spellings) {
+        if (!spelling.isEmpty()) text.replace(spelling, kept);
+    }
+    return text;
+}
+
+bool WebRequest::CarriesCredentials() const {
+    static const QByteArray names[] = {QByteArrayLiteral("Authorization"),
+                                       QByteArrayLiteral("Proxy-Authorization"), QByteArrayLiteral("Cookie")};
+    for (const auto& [name, value] : headers) {
+        for (const QByteArray& credential : names) {
+            if (name.compare(credential, Qt::CaseInsensitive) == 0) return true;
+        }
+    }
+    return !url.userInfo().isEmpty();
+}
+
 QString WebResponse::Header(const QString& name) const {
     const QByteArray wanted = name.toLatin1();
     for (const auto& [key, value] : headers) {
