@@ -175,17 +175,16 @@ TEST_F(CatalogueClient, EveryFault_EndsWithNull_OneErrorLine_AndOneDialog) {
     struct Case {
         const char* query;
         const char* outcome;
-        bool reported;
     };
     const Case cases[] = {
-        {"_status=500&_retry_after=30", "ProtocolError", true},
-        {"_status=429", "ProtocolError", true},
-        {"_fault=hang", "ConnectionError", true},
-        {"_fault=stall", "ConnectionError", true},
-        {"_fault=truncate", "ConnectionError", true},
-        {"_fault=malformed", "DataProcessingError", true},
-        // A successful answer without the playlist: nothing to report, and nothing to hand over.
-        {"_fault=empty", "", false},
+        {"_status=500&_retry_after=30", "ProtocolError"},
+        {"_status=429", "ProtocolError"},
+        {"_fault=hang", "ConnectionError"},
+        {"_fault=stall", "ConnectionError"},
+        {"_fault=truncate", "ConnectionError"},
+        {"_fault=malformed", "DataProcessingError"},
+        // A successful answer without the playlist fails like the others.
+        {"_fault=empty", "DataProcessingError"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -197,16 +196,13 @@ TEST_F(CatalogueClient, EveryFault_EndsWithNull_OneErrorLine_AndOneDialog) {
                 PLAYLIST, [&](const QString&, PlaylistPtr p) { playlist = p; }, false),
             [&] { return playlist.has_value(); });
         EXPECT_EQ(*playlist, nullptr);
-        EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), c.reported ? 1 : 0);
-        if (c.reported) {
-            ASSERT_FALSE(capture.Lines().empty());
-            const auto& line =
-                std::find_if(capture.Lines().begin(), capture.Lines().end(),
-                             [](const auto& l) { return l.level == testsupport::LogLevel::Error; });
-            EXPECT_TRUE(line->text.startsWith(QString::fromLatin1(c.outcome) + QStringLiteral(" - ")))
-                << line->text.toStdString();
-        }
-        EXPECT_EQ(dialogs, c.reported ? QStringList{"Error!"} : QStringList());
+        EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), 1);
+        const auto line = std::find_if(capture.Lines().begin(), capture.Lines().end(),
+                                       [](const auto& l) { return l.level == testsupport::LogLevel::Error; });
+        ASSERT_NE(line, capture.Lines().end());
+        EXPECT_TRUE(line->text.startsWith(QString::fromLatin1(c.outcome) + QStringLiteral(" - ")))
+            << line->text.toStdString();
+        EXPECT_EQ(dialogs, QStringList{"Error!"});
     }
     // The Retry-After value reaches the error line.
     Fault(QStringLiteral("/v1/catalog/us/playlists/") + PLAYLIST,
