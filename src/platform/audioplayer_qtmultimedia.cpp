@@ -2,6 +2,7 @@
 
 #include "engine/errorboundary.h"
 #include "engine/log.h"
+#include "platform/webrequest.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -33,11 +34,6 @@ QUrl SourceUrl(const QString& url) {
     if (scheme == u"http" || scheme == u"https" || scheme == u"file" || scheme == u"qrc") return parsed;
     // Anything else is a path, a Windows drive letter included.
     return QUrl::fromLocalFile(url);
-}
-
-// Without query or user info: they may carry keys.
-QString ForLog(const QUrl& url) {
-    return url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 }
 
 // One preview in a media player of its own, so that no late signal of an earlier track reaches the next.
@@ -183,9 +179,11 @@ private:
         _failed = true;
         _resumeWhenReady = false;
         _running.invalidate();
+        // The backend's text may quote the address, query and all.
         engine::Log::Warning(
             QStringLiteral("The audio preview %1 could not be loaded: %2")
-                .arg(ForLog(_source), text.isEmpty() ? QStringLiteral("invalid media") : text),
+                .arg(LoggableAddress(_source),
+                     text.isEmpty() ? QStringLiteral("invalid media") : WithoutAddressSecrets(text, _source)),
             lcPlatform());
     }
 

@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include "engine/log.h"
+#include "platform/webrequest.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -361,7 +362,10 @@ Settings Settings::Load(const QCommandLineParser* parser, const QProcessEnvironm
             settings._values[static_cast<std::size_t>(definition.key)] = std::move(*value);
             continue;
         }
-        const QString shown = definition.secret ? QString() : QStringLiteral(" (\"%1\")").arg(found->text);
+        // An address may hold a key in its query.
+        const QString text =
+            definition.type == Type::Url ? LoggableAddress(QUrl(found->text.trimmed())) : found->text;
+        const QString shown = definition.secret ? QString() : QStringLiteral(" (\"%1\")").arg(text);
         const QString fallback =
             definition.defaultText[0] == '\0' ? QStringLiteral("empty") : Latin1(definition.defaultText);
         engine::Log::Warning(QStringLiteral("Setting %1 from %2 %3%4; the default (%5) is used instead")

@@ -19,7 +19,8 @@ QString RequestResultName(RequestResult result) {
 }
 
 QString LoggableAddress(const QUrl& url) {
-    return url.host() + url.path();
+    // Pretty, not fully, decoded: an escaped line break must not break the log line.
+    return url.host() + url.path(QUrl::PrettyDecoded);
 }
 
 QString WithoutAddressSecrets(QString text, const QUrl& url) {

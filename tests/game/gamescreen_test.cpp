@@ -221,6 +221,25 @@ TEST_F(GameScreenTest, ShortPlaylistsWarn_FromTwentyTracksDown) {
     }
 }
 
+TEST_F(GameScreenTest, TheTrackOfTheDay_IsLoggedWithItsPreviewAsHostAndPathOnly) {
+    PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.signed"), 30);
+    for (Track& track : *playlist->tracks) {
+        track.preview_url =
+            QStringLiteral("https://me:pass-HIDDEN@preview.test/%1.m4a?sig=HIDDEN#t-HIDDEN").arg(track.id);
+    }
+    testsupport::LogCapture capture;
+    Open(playlist);
+    const Track answer = Answer();
+    EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Info,
+                                 QStringLiteral("%1 - %2 - %3 - preview.test/%3.m4a")
+                                     .arg(answer.artists->first(), answer.name, answer.id)));
+    for (const auto& line : capture.Lines()) {
+        EXPECT_FALSE(line.text.contains(QStringLiteral("HIDDEN"))) << line.text.toStdString();
+    }
+    // The audio player still gets the whole address.
+    EXPECT_EQ(audio->url, answer.preview_url);
+}
+
 TEST_F(GameScreenTest, ThePlayButton_WaitsForTheAudio_ThenTogglesAndStopsAtTheSnippetLimit) {
     const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.play"), 40);
     stores.playlists.Update(playlist->id, playlist);

@@ -267,6 +267,33 @@ protected:
     NetworkTransport transport{options};
 };
 
+TEST(LoggableAddress, KeepsHostAndPathOnly_InAnAddressAndInATextThatQuotesIt) {
+    struct Case {
+        const char* url;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"https://me:pw@cdn.test:8443/art/a.jpg?sig=x&key=y#frag", "cdn.test/art/a.jpg"},
+        {"http://127.0.0.1:1234/v1/catalog/us/playlists/pl.a", "127.0.0.1/v1/catalog/us/playlists/pl.a"},
+        {"https://cdn.test/a%20b/c%0Ad.wav", "cdn.test/a b/c%0Ad.wav"},
+        {"file:///tmp/previews/x.wav?v=2", "/tmp/previews/x.wav"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(LoggableAddress(url), QString::fromLatin1(c.logged));
+        if (url.isEmpty()) continue;
+        for (const QString& spelling :
+             {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())}) {
+            EXPECT_EQ(
+                WithoutAddressSecrets(QStringLiteral("Error transferring %1 - server replied").arg(spelling),
+                                      url),
+                QStringLiteral("Error transferring %1 - server replied").arg(QString::fromLatin1(c.logged)));
+        }
+    }
+}
+
 TEST_F(NetworkTransportTest, EachKindOfAnswer_EndsWithItsResult_StatusAndError) {
     struct Case {
         QUrl url;

@@ -211,6 +211,9 @@ TEST(SettingsTest, MalformedValuesFallBackToTheDefaultWithOneWarning) {
         {"catalogue_base_url", "  ", "is not an http or https address"},
         {"spotify_token_url", "https://", "is not an http or https address"},
         {"analytics_url", "collector", "is not an http or https address"},
+        // An address's query, fragment and user info stay out of the line: they may hold a key.
+        {"analytics_url", "htps://HIDDEN:HIDDEN@collector.example/events?key=HIDDEN#HIDDEN",
+         "(\"collector.example/events\")"},
         {"probe_host", "bad host", "is not a host name or address"},
         {"spotify_client_credentials", "app1:sec-HIDDEN,HIDDEN-junk",
          "entry (number 2) that is not id:secret"},
