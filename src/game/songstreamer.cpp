@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "game/gamecontroller.h"
 #include "music/musicmanager.h"
+#include "platform/webrequest.h"
 #include "saves/dailyprogresssave.h"
 #include "saves/playlistssave.h"
 #include "shell/screencontext.h"
@@ -127,7 +128,8 @@ bool SongStreamer::CheckValidTrack(const MusicData::Track* track) {
     const QString firstArtist =
         track->artists && !track->artists->isEmpty() ? track->artists->first() : QString();
     const QString details = firstArtist + QStringLiteral(" - ") + track->name + QStringLiteral(" - ") +
-                            track->id + QStringLiteral(" - ") + track->preview_url;
+                            track->id + QStringLiteral(" - ") +
+                            platform::LoggableAddress(QUrl(track->preview_url));
     if (track->preview_url.isEmpty()) {
         engine::Log::Error(QStringLiteral("There was an issue loading the track! ") + details, lcGame());
         return invalid();

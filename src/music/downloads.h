@@ -9,8 +9,9 @@
 
 #include <functional>
 
-// The media downloads both catalogue clients make the same way: no credential, the finished request reported
-// through the client's own LogResult, then one call back.
+// The media downloads both catalogue clients make the same way: no credential, a failure named in an info
+// line (the address as host and path only), the finished request reported through the client's own LogResult,
+// then one call back.
 namespace music {
 
 using ReportResult = std::function<void(const platform::WebResponse& response)>;

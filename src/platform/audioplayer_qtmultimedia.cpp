@@ -2,6 +2,7 @@
 
 #include "engine/errorboundary.h"
 #include "engine/log.h"
+#include "platform/webrequest.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -36,11 +37,6 @@ QUrl SourceUrl(const QString& url) {
     if (IsRemote(parsed) || parsed.scheme() == u"file" || parsed.scheme() == u"qrc") return parsed;
     // Anything else is a path, a Windows drive letter included.
     return QUrl::fromLocalFile(url);
-}
-
-// Without query or user info: they may carry keys.
-QString ForLog(const QUrl& url) {
-    return url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 }
 
 // One preview in a media player of its own, so that no late signal of an earlier track reaches the next.
@@ -174,9 +170,11 @@ private:
         _failed = true;
         _resumeWhenReady = false;
         _running.invalidate();
+        // The backend's text may quote the address, query and all.
         engine::Log::Warning(
             QStringLiteral("The audio preview %1 could not be loaded: %2")
-                .arg(ForLog(_source), text.isEmpty() ? QStringLiteral("invalid media") : text),
+                .arg(LoggableAddress(_source),
+                     text.isEmpty() ? QStringLiteral("invalid media") : WithoutAddressSecrets(text, _source)),
             lcPlatform());
     }
 
@@ -247,7 +245,7 @@ public:
         if (IsRemote(source)) {
             engine::Log::Warning(
                 QStringLiteral("Audio setup with the remote address %1: previews play from a local file")
-                    .arg(ForLog(source)),
+                    .arg(LoggableAddress(source)),
                 lcPlatform());
             return;
         }

@@ -23,14 +23,20 @@ namespace {
 
 constexpr char PLACE[] = "web request";
 
-// Only host and path go into log lines: queries and user info may carry tokens.
-QString Where(const QUrl& url) {
-    return url.host() + url.path();
+bool IsWeb(const QUrl& url) {
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
-QString WithoutSecrets(QString text, const QUrl& url) {
-    const auto keep = QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment;
-    return text.replace(url.toString(), url.toString(keep));
+int PortOf(const QUrl& url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool SameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() && PortOf(a) == PortOf(b);
+}
+
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // The file extension of the audio container the bytes start with; empty when they are not audio.
@@ -86,38 +92,20 @@ public:
         : _owner(owner), _request(std::move(request)), _done(std::move(done)) {}
     ~Exchange() {
         if (_reply) Drop();
+        // Later: the exchange may end inside the timer's own signal.
+        if (_timer) _timer->deleteLater();
     }
 
     void Start(const std::shared_ptr<Exchange>& self) {
         _self = self;
-        QNetworkRequest request(_request.url);
-        for (const auto& [name, value] : _request.headers) request.setRawHeader(name, value);
-        QNetworkAccessManager& network = _owner->Network();
-        _reply = _request.method == WebRequest::Method::Post ? network.post(request, _request.body)
-                                                             : network.get(request);
-
-        const std::weak_ptr<Exchange> weak = self;
-        auto on = [weak](void (Exchange::*handler)()) {
-            return [weak, handler] {
-                engine::Guard(PLACE, nullptr, [&] {
-                    // Held for the call: delivering releases the transport's reference.
-                    if (const auto exchange = weak.lock()) (exchange.get()->*handler)();
-                });
-            };
-        };
-        QObject::connect(_reply, &QNetworkReply::metaDataChanged, _reply, on(&Exchange::CheckAnnouncedSize));
-        QObject::connect(_reply, &QNetworkReply::readyRead, _reply, on(&Exchange::Read));
-        QObject::connect(_reply, &QNetworkReply::finished, _reply, on(&Exchange::Finish));
+        // One limit for the whole request, however many hops it takes.
         if (_owner->Options().timeoutMs > 0) {
-            _timer = new QTimer(_reply);
+            _timer = new QTimer(&_owner->Network());
             _timer->setSingleShot(true);
-            QObject::connect(_timer, &QTimer::timeout, _reply, on(&Exchange::TimeOut));
+            QObject::connect(_timer, &QTimer::timeout, _timer, On(&Exchange::TimeOut));
             _timer->start(_owner->Options().timeoutMs);
         }
-        // A reply that ended inside get() has already sent its finished signal.
-        if (_reply->isFinished()) {
-            QMetaObject::invokeMethod(_reply, on(&Exchange::Finish), Qt::QueuedConnection);
-        }
+        Open(_request.url, _request.method, _request.headers, _request.body);
     }
 
     // Ends the request without an answer.
@@ -130,6 +118,83 @@ public:
     }
 
 private:
+    // A handler for a Qt signal that finds the exchange gone or over without harm.
+    std::function<void()> On(void (Exchange::*handler)()) const {
+        return [weak = _self, handler] {
+            engine::Guard(PLACE, nullptr, [&] {
+                // Held for the call: delivering releases the transport's reference.
+                if (const auto exchange = weak.lock()) (exchange.get()->*handler)();
+            });
+        };
+    }
+
+    // Sends one hop. Qt follows no redirect itself: it would send the headers, credentials included, and a
+    // 307's body to wherever the redirect points (FollowRedirect decides).
+    void Open(const QUrl& url, WebRequest::Method method, const QList<QPair<QByteArray, QByteArray>>& headers,
+              const QByteArray& body) {
+        QNetworkRequest request(url);
+        for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkAccessManager& network = _owner->Network();
+        _method = method;
+        _headers = headers;
+        _sentBody = body;
+        _reply = method == WebRequest::Method::Post ? network.post(request, body) : network.get(request);
+        QObject::connect(_reply, &QNetworkReply::metaDataChanged, _reply, On(&Exchange::CheckAnnouncedSize));
+        QObject::connect(_reply, &QNetworkReply::readyRead, _reply, On(&Exchange::Read));
+        QObject::connect(_reply, &QNetworkReply::finished, _reply, On(&Exchange::Finish));
+        // A reply that ended inside get() has already sent its finished signal.
+        if (_reply->isFinished()) {
+            QMetaObject::invokeMethod(_reply, On(&Exchange::Finish), Qt::QueuedConnection);
+        }
+    }
+
+    // True when the answer was a redirect, now followed or refused. Every hop is capped; none steps down
+    // from HTTPS to HTTP; a request that carries credentials stays within its own origin, and a redirect
+    // elsewhere ends it, so that the other origin receives neither its headers nor its body.
+    bool FollowRedirect() {
+        const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl location = _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (!IsRedirect(status) || location.isEmpty()) return false;
+        const QUrl from = _reply->url();
+        const QUrl target = from.resolved(location);
+        const QString code = QString::number(status);
+        const QString refused = QStringLiteral("HTTP %1: the redirect to %2 was not followed, as ")
+                                    .arg(code, LoggableAddress(target));
+        if (!IsWeb(target) || !target.isValid()) {
+            Fail(RequestResult::ProtocolError, refused + QStringLiteral("it is no web address"));
+        } else if (from.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
+            Fail(RequestResult::ProtocolError, refused + QStringLiteral("it leaves HTTPS"));
+        } else if (_request.CarriesCredentials() && !SameOrigin(_request.url, target)) {
+            Fail(RequestResult::ProtocolError,
+                 refused + QStringLiteral("it leads to another origin and the request carries credentials"));
+        } else if (++_hops > _owner->Options().maxRedirects) {
+            Fail(RequestResult::ProtocolError,
+                 QStringLiteral("HTTP %1: more than %2 redirects")
+                     .arg(code, QString::number(_owner->Options().maxRedirects)));
+        } else {
+            // 303, and 301 or 302 after a POST, go on as a GET without the body; 307 and 308 repeat the
+            // request as it was.
+            WebRequest::Method method = _method;
+            QList<QPair<QByteArray, QByteArray>> headers = _headers;
+            QByteArray body = _sentBody;
+            if (status == 303 || (method == WebRequest::Method::Post && (status == 301 || status == 302))) {
+                method = WebRequest::Method::Get;
+                body.clear();
+                headers.removeIf([](const auto& header) {
+                    return header.first.compare(QByteArrayLiteral("Content-Type"), Qt::CaseInsensitive) == 0;
+                });
+            }
+            QNetworkReply* done = _reply;
+            _reply = nullptr;
+            done->disconnect();
+            done->deleteLater();
+            _body.clear();
+            Open(target, method, headers, body);
+        }
+        return true;
+    }
+
     void CheckAnnouncedSize() {
         if (_over) return;
         const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
@@ -156,7 +221,7 @@ private:
     void Finish() {
         if (_over) return;
         Read();
-        if (_over) return;
+        if (_over || FollowRedirect()) return;
         WebResponse response = Answer();
         const QNetworkReply::NetworkError error = _reply->error();
         if (response.statusCode >= 400) {
@@ -171,8 +236,8 @@ private:
             response.result = response.statusCode == 0 || IsConnectionFailure(error)
                                   ? RequestResult::ConnectionError
                                   : RequestResult::ProtocolError;
-            response.error =
-                WithoutSecrets(WithoutSecrets(_reply->errorString(), _request.url), _reply->url());
+            response.error = WithoutAddressSecrets(WithoutAddressSecrets(_reply->errorString(), _request.url),
+                                                   _reply->url());
         } else if (_request.download == WebRequest::Download::Image) {
             DecodeImageApart(std::move(response));
             return;
@@ -282,7 +347,7 @@ private:
                 QStringLiteral("%1 %2: %3, %4")
                     .arg(_request.method == WebRequest::Method::Post ? QStringLiteral("POST")
                                                                      : QStringLiteral("GET"),
-                         Where(_request.url), RequestResultName(response.result), response.error),
+                         LoggableAddress(_request.url), RequestResultName(response.result), response.error),
                 lcPlatform());
         }
         // The callback may end the transport: nothing of it is touched after.
@@ -306,7 +371,12 @@ private:
     std::function<void(WebResponse)> _done;
     QPointer<QNetworkReply> _reply;
     QPointer<QTimer> _timer;
+    // The hop now open: what was sent, and what has arrived.
+    WebRequest::Method _method = WebRequest::Method::Get;
+    QList<QPair<QByteArray, QByteArray>> _headers;
+    QByteArray _sentBody;
     QByteArray _body;
+    int _hops = 0;
     bool _over = false;
 };
 

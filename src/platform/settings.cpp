@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include "engine/log.h"
+#include "platform/webrequest.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -26,6 +26,12 @@ enum class RequestResult {
 // "InProgress", "Success", "ConnectionError", "ProtocolError", "DataProcessingError".
 QString RequestResultName(RequestResult result);
 
+// An address as log lines and error texts show it: host and path only. Queries, fragments and user info
+// may carry tokens and signatures.
+QString LoggableAddress(const QUrl& url);
+// `text` with `url` in it, however spelled, cut down to LoggableAddress(url).
+QString WithoutAddressSecrets(QString text, const QUrl& url);
+
 // What to send.
 struct WebRequest {
     enum class Method { Get, Post };
@@ -43,6 +49,10 @@ struct WebRequest {
     QByteArray body;
     Download download = Download::Text;
     QString filePath;
+
+    // An Authorization, Proxy-Authorization or Cookie header, or user info in the address. Such a request
+    // follows redirects only within its own origin (scheme, host and port).
+    bool CarriesCredentials() const;
 };
 
 // A finished request.

@@ -373,17 +373,24 @@ TEST_F(GameScreenTest, TheAnswerStaysOutOfInfoLines_AndGameLinesAreFiledUnderThe
     EXPECT_TRUE(won);
 }
 
-TEST_F(GameScreenTest, TheTrackOfTheDay_IsADebugLine) {
-    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.debug"), 40);
+TEST_F(GameScreenTest, TheTrackOfTheDay_IsADebugLine_WithItsPreviewAsHostAndPathOnly) {
+    PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.debug"), 40);
+    for (Track& track : *playlist->tracks) {
+        track.preview_url =
+            QStringLiteral("https://me:pass-HIDDEN@preview.test/%1.m4a?sig=HIDDEN#t-HIDDEN").arg(track.id);
+    }
     const QString rules = QStringLiteral("tunefox.game.debug=true");
     QLoggingCategory::setFilterRules(rules);
     testsupport::LogCapture capture;
     Open(playlist);
     QLoggingCategory::setFilterRules(QString());
     const Track answer = Answer();
-    const QString details = answer.artists->first() + QStringLiteral(" - ") + answer.name +
-                            QStringLiteral(" - ") + answer.id + QStringLiteral(" - ") + answer.preview_url;
-    EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Debug, details));
+    EXPECT_TRUE(capture.Contains(testsupport::LogLevel::Debug,
+                                 QStringLiteral("%1 - %2 - %3 - preview.test/%3.m4a")
+                                     .arg(answer.artists->first(), answer.name, answer.id)));
+    for (const auto& line : capture.Lines()) {
+        EXPECT_FALSE(line.text.contains(QStringLiteral("HIDDEN"))) << line.text.toStdString();
+    }
     // Off unless asked for.
     testsupport::LogCapture quiet;
     Controller().ReturnToMenu();

@@ -42,10 +42,8 @@ class Host : public engine::Behaviour {};
 class CatalogueClient : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = new testsupport::CatalogueServerProcess(
-            QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
-            {QStringLiteral("--developer-token"), TOKEN, QStringLiteral("--client"),
-             CLIENT_A + u':' + SECRET_A, QStringLiteral("--client"), CLIENT_B + u':' + SECRET_B});
+        server = new testsupport::CatalogueServerProcess(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
+                                                         ServerArguments());
     }
     static void TearDownTestSuite() {
         delete server;
@@ -54,16 +52,50 @@ protected:
 
     void SetUp() override { ASSERT_FALSE(server->Base().isEmpty()); }
 
+    static QStringList ServerArguments() {
+        return {QStringLiteral("--developer-token"), TOKEN,
+                QStringLiteral("--client"),          CLIENT_A + u':' + SECRET_A,
+                QStringLiteral("--client"),          CLIENT_B + u':' + SECRET_B};
+    }
+
     // Makes the server's next answer under `path` fail as the query says.
-    void Fault(const QString& path, const QString& query) {
+    void Fault(const QString& path, const QString& query,
+               const testsupport::CatalogueServerProcess* at = nullptr) {
         QNetworkAccessManager network;
-        QNetworkRequest request(
-            QUrl(server->Base() + QStringLiteral("/_control/faults?times=1&path=") + path + u'&' + query));
+        QNetworkRequest request(QUrl((at ? at : server)->Base() +
+                                     QStringLiteral("/_control/faults?times=1&path=") + path + u'&' + query));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
         QNetworkReply* reply = network.post(request, QByteArray());
         ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
         ASSERT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
         reply->deleteLater();
+    }
+
+    // What reached `at` since the last call: method, path, whether it carried Authorization, body size.
+    static nlohmann::json TakeRequests(const testsupport::CatalogueServerProcess& at) {
+        QNetworkAccessManager network;
+        QNetworkReply* reply =
+            network.deleteResource(QNetworkRequest(QUrl(at.Base() + QStringLiteral("/_control/requests"))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+        const nlohmann::json log = nlohmann::json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return log.value("requests", nlohmann::json::array());
+    }
+
+    Spotify::SpotifyManager* SecondService(std::function<void()>* retry = nullptr) {
+        return engine::Element::CreateRoot(QStringLiteral("spotify"), &screen)
+            ->AddComponent<Spotify::SpotifyManager>(
+                Spotify::SpotifyManager::Services{
+                    &transport,
+                    [this, retry](const QString& title, const QString&, std::function<void()> action, bool,
+                                  const QString&, int) {
+                        dialogs << title;
+                        if (retry) *retry = std::move(action);
+                    },
+                    {}},
+                Spotify::SpotifyManager::Config{QUrl(server->Base() + u'/'),
+                                                QUrl(server->Base() + QStringLiteral("/api/token")),
+                                                {{CLIENT_A, SECRET_A}, {CLIENT_B, SECRET_B}}});
     }
 
     void Run(engine::Routine<> routine, const std::function<bool()>& done) {
@@ -147,17 +179,16 @@ TEST_F(CatalogueClient, EveryFault_EndsWithNull_OneErrorLine_AndOneDialog) {
     struct Case {
         const char* query;
         const char* outcome;
-        bool reported;
     };
     const Case cases[] = {
-        {"_status=500&_retry_after=30", "ProtocolError", true},
-        {"_status=429", "ProtocolError", true},
-        {"_fault=hang", "ConnectionError", true},
-        {"_fault=stall", "ConnectionError", true},
-        {"_fault=truncate", "ConnectionError", true},
-        {"_fault=malformed", "DataProcessingError", true},
-        // A successful answer without the playlist: nothing to report, and nothing to hand over.
-        {"_fault=empty", "", false},
+        {"_status=500&_retry_after=30", "ProtocolError"},
+        {"_status=429", "ProtocolError"},
+        {"_fault=hang", "ConnectionError"},
+        {"_fault=stall", "ConnectionError"},
+        {"_fault=truncate", "ConnectionError"},
+        {"_fault=malformed", "DataProcessingError"},
+        // A successful answer without the playlist fails like the others.
+        {"_fault=empty", "DataProcessingError"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -169,16 +200,13 @@ TEST_F(CatalogueClient, EveryFault_EndsWithNull_OneErrorLine_AndOneDialog) {
                 PLAYLIST, [&](const QString&, PlaylistPtr p) { playlist = p; }, false),
             [&] { return playlist.has_value(); });
         EXPECT_EQ(*playlist, nullptr);
-        EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), c.reported ? 1 : 0);
-        if (c.reported) {
-            ASSERT_FALSE(capture.Lines().empty());
-            const auto& line =
-                std::find_if(capture.Lines().begin(), capture.Lines().end(),
-                             [](const auto& l) { return l.level == testsupport::LogLevel::Error; });
-            EXPECT_TRUE(line->text.startsWith(QString::fromLatin1(c.outcome) + QStringLiteral(" - ")))
-                << line->text.toStdString();
-        }
-        EXPECT_EQ(dialogs, c.reported ? QStringList{"Error!"} : QStringList());
+        EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), 1);
+        const auto line = std::find_if(capture.Lines().begin(), capture.Lines().end(),
+                                       [](const auto& l) { return l.level == testsupport::LogLevel::Error; });
+        ASSERT_NE(line, capture.Lines().end());
+        EXPECT_TRUE(line->text.startsWith(QString::fromLatin1(c.outcome) + QStringLiteral(" - ")))
+            << line->text.toStdString();
+        EXPECT_EQ(dialogs, QStringList{"Error!"});
     }
     // The Retry-After value reaches the error line.
     Fault(QStringLiteral("/v1/catalog/us/playlists/") + PLAYLIST,
@@ -212,20 +240,7 @@ TEST_F(CatalogueClient, AWrongToken_IsAnOrdinaryFailure_AndNoSecretIsLogged) {
 // The second service's client: token, track lookup, search and a throttled request over loopback.
 TEST_F(CatalogueClient, SecondService_TokenTrackAndSearch_AndThrottlingRetiresAPair) {
     std::function<void()> retry;
-    auto* spotify =
-        engine::Element::CreateRoot(QStringLiteral("spotify"), &screen)
-            ->AddComponent<Spotify::SpotifyManager>(
-                Spotify::SpotifyManager::Services{
-                    &transport,
-                    [&](const QString& title, const QString&, std::function<void()> action, bool,
-                        const QString&, int) {
-                        dialogs << title;
-                        retry = std::move(action);
-                    },
-                    {}},
-                Spotify::SpotifyManager::Config{QUrl(server->Base() + u'/'),
-                                                QUrl(server->Base() + QStringLiteral("/api/token")),
-                                                {{CLIENT_A, SECRET_A}, {CLIENT_B, SECRET_B}}});
+    Spotify::SpotifyManager* spotify = SecondService(&retry);
     testsupport::LogCapture capture;
     std::optional<Spotify::SearchResponse> found;
     Run(spotify->GetSearchResults(QStringLiteral("caf\u00e9"), 5,
@@ -284,4 +299,98 @@ TEST_F(CatalogueClient, SecondService_TokenTrackAndSearch_AndThrottlingRetiresAP
         EXPECT_FALSE(line.text.contains(SECRET_A) || line.text.contains(SECRET_B)) << line.text.toStdString();
         EXPECT_FALSE(line.text.contains(spotify->CurrentToken()->access_token)) << line.text.toStdString();
     }
+}
+
+// A request with credentials redirected to another origin ends there, as a failure reported like any
+// other; the other origin (a second server that would accept them) hears nothing of it. Within the origin
+// the redirect is followed, and requests without credentials follow redirects anywhere.
+TEST_F(CatalogueClient, RedirectsOfRequestsWithCredentials_StayWithinTheOrigin) {
+    testsupport::CatalogueServerProcess elsewhere(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
+                                                  ServerArguments());
+    ASSERT_FALSE(elsewhere.Base().isEmpty());
+    const QString playlistPath = QStringLiteral("/v1/catalog/us/playlists/") + PLAYLIST;
+    auto to = [](const QString& address) { return QString::fromLatin1(QUrl::toPercentEncoding(address)); };
+    auto errorLine = [](const testsupport::LogCapture& capture) {
+        for (const auto& line : capture.Lines()) {
+            if (line.level == testsupport::LogLevel::Error) return line.text;
+        }
+        return QString();
+    };
+    TakeRequests(elsewhere);
+
+    // The catalogue's developer token.
+    for (const char* status : {"301", "302", "307"}) {
+        SCOPED_TRACE(status);
+        Fault(playlistPath, QStringLiteral("_status=%1&_redirect=").arg(QLatin1String(status)) +
+                                to(elsewhere.Base() + playlistPath + QStringLiteral("?sig=x")));
+        dialogs.clear();
+        testsupport::LogCapture capture;
+        std::optional<PlaylistPtr> playlist;
+        Run(music->GetPlaylist(
+                PLAYLIST, [&](const QString&, PlaylistPtr p) { playlist = p; }, true),
+            [&] { return playlist.has_value(); });
+        EXPECT_EQ(*playlist, nullptr);
+        EXPECT_EQ(dialogs, QStringList{"Error!"});
+        EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), 1);
+        EXPECT_EQ(errorLine(capture),
+                  QStringLiteral("ProtocolError - HTTP %1: the redirect to 127.0.0.1%2 was not "
+                                 "followed, as it leads to another origin and the request "
+                                 "carries credentials + ")
+                      .arg(QLatin1String(status), playlistPath));
+    }
+
+    // The second service's client credentials (a 307 would repeat the POST with its body), then its
+    // access token.
+    Spotify::SpotifyManager* spotify = SecondService();
+    testsupport::LogCapture capture;
+    Fault(QStringLiteral("/api/token"),
+          QStringLiteral("_status=307&_redirect=") + to(elsewhere.Base() + QStringLiteral("/api/token")));
+    std::optional<Spotify::SearchResponse> found;
+    Run(spotify->GetSearchResults(QStringLiteral("mix"), 5, [&](Spotify::SearchResponse r) { found = r; }),
+        [&] { return found.has_value(); });
+    EXPECT_FALSE(found->playlists.has_value());
+    EXPECT_FALSE(spotify->CurrentToken().has_value());
+    Fault(QStringLiteral("/v1/search"),
+          QStringLiteral("_redirect=") +
+              to(elsewhere.Base() + QStringLiteral("/v1/search?q=mix&type=playlist")));
+    found.reset();
+    Run(spotify->GetSearchResults(QStringLiteral("mix"), 5, [&](Spotify::SearchResponse r) { found = r; }),
+        [&] { return found.has_value(); });
+    EXPECT_FALSE(found->playlists.has_value());
+    EXPECT_TRUE(spotify->CurrentToken().has_value());
+    EXPECT_TRUE(
+        capture.Contains(testsupport::LogLevel::Error,
+                         QStringLiteral("ProtocolError - HTTP 307: the redirect to 127.0.0.1/api/token was "
+                                        "not followed, as it leads to another origin and the request "
+                                        "carries credentials + ")));
+    for (const auto& line : capture.Lines()) {
+        EXPECT_FALSE(line.text.contains(SECRET_A) || line.text.contains(SECRET_B) ||
+                     line.text.contains(TOKEN))
+            << line.text.toStdString();
+        EXPECT_FALSE(line.text.contains(spotify->CurrentToken()->access_token)) << line.text.toStdString();
+    }
+
+    EXPECT_EQ(TakeRequests(elsewhere), nlohmann::json::array()) << "the other origin heard of a request";
+
+    // Within the origin the token goes along.
+    Fault(playlistPath, QStringLiteral("_status=307&_redirect=") + to(server->Base() + playlistPath));
+    std::optional<PlaylistPtr> playlist;
+    Run(music->GetPlaylist(
+            PLAYLIST, [&](const QString&, PlaylistPtr p) { playlist = p; }, true),
+        [&] { return playlist.has_value(); });
+    ASSERT_NE(*playlist, nullptr);
+    EXPECT_EQ((*playlist)->id, PLAYLIST);
+
+    // Artwork carries no credentials: it follows a redirect to another origin.
+    const QString artwork = QStringLiteral("/artwork/elsewhere/300x300bb.jpg");
+    Fault(QStringLiteral("/artwork/"), QStringLiteral("_redirect=") + to(elsewhere.Base() + artwork));
+    std::optional<engine::ui::Sprite> image;
+    Run(music->LoadImage(server->Base() + QStringLiteral("/artwork/here/{w}x{h}bb.jpg"),
+                         [&](engine::ui::Sprite i) { image = i; }),
+        [&] { return image.has_value(); });
+    EXPECT_EQ(image->Image().size(), QSize(300, 300));
+    const nlohmann::json arrived = TakeRequests(elsewhere);
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_EQ(arrived[0].value("path", std::string()), artwork.toStdString());
+    EXPECT_EQ(arrived[0].value("authorization", true), false);
 }

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -442,6 +443,44 @@ TEST_F(CatalogueServer, ControlEndpoint_FaultsMatchingRequestsAsManyTimesAsAsked
     EXPECT_EQ(At(Get(QStringLiteral("/curated.json")).ParsedBody(), "/PlaylistIds"), Json::array());
     ASSERT_EQ(Finish(network_.deleteResource(Request(QStringLiteral("/_control/faults")))).status, 200);
     EXPECT_FALSE(At(Get(QStringLiteral("/curated.json")).ParsedBody(), "/PlaylistIds").empty());
+}
+
+TEST_F(CatalogueServer, RedirectFault_AnswersWithTheLocation_AndTheRequestLogShowsWhatArrived) {
+    const QString elsewhere = QStringLiteral("http://127.0.0.1:1/v1/catalog/us/playlists/pl.cafe-soleil");
+    const struct {
+        QString query;
+        int status;
+    } cases[] = {
+        {QStringLiteral("_redirect=") + QString::fromLatin1(QUrl::toPercentEncoding(elsewhere)), 302},
+        {QStringLiteral("_status=307&_redirect=/featured.json"), 307},
+        {QStringLiteral("_status=301&_redirect=/featured.json"), 301},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        QNetworkRequest request = Request(QStringLiteral("/curated.json?") + c.query);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        std::unique_ptr<QNetworkReply> reply(network_.get(request));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished()) loop.exec();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), c.status);
+        EXPECT_EQ(QUrlQuery(c.query).queryItemValue(QStringLiteral("_redirect"), QUrl::FullyDecoded),
+                  QString::fromUtf8(reply->rawHeader("Location")));
+    }
+    EXPECT_EQ(Get(QStringLiteral("/curated.json?_status=200&_redirect=/x")).status, 400);
+
+    // What arrived, without a header's value: a bearer GET, a form POST and an unknown address.
+    ASSERT_EQ(Finish(network_.deleteResource(Request(QStringLiteral("/_control/requests")))).status, 200);
+    Catalogue(QStringLiteral("/v1/catalog/us/playlists/pl.cafe-soleil"));
+    Token("Basic " + (kClientId + ':' + kClientSecret).toBase64(), "grant_type=client_credentials");
+    Get(QStringLiteral("/nowhere?token=x"));
+    const Answer log = Get(QStringLiteral("/_control/requests"));
+    ASSERT_EQ(log.status, 200);
+    EXPECT_EQ(log.ParsedBody(), Json::parse(R"({"requests":[
+                  {"method":"GET","path":"/v1/catalog/us/playlists/pl.cafe-soleil","authorization":true,"bodyBytes":0},
+                  {"method":"POST","path":"/api/token","authorization":true,"bodyBytes":29},
+                  {"method":"GET","path":"/nowhere","authorization":false,"bodyBytes":0}]})"));
+    EXPECT_FALSE(log.body.contains(kDeveloperToken));
 }
 
 TEST_F(CatalogueServer, Artwork_HasTheAskedSizeClampedAndSeveralColours) {

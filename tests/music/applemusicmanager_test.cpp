@@ -238,6 +238,40 @@ TEST_F(AppleMusicTest, GetPlaylist_Failing_GivesTheCachedCopyOrNull_WithOneError
     EXPECT_EQ(dialogs[0].priority, 99);
 }
 
+TEST_F(AppleMusicTest, GetPlaylist_AnsweredWithoutAPlaylist_FailsLikeAnyRequest) {
+    cache.Update(QStringLiteral("pl.a"), Cached(QStringLiteral("pl.a")));
+    for (const char* body : {R"({"data":[]})", R"({})", R"({"data":{}})"}) {
+        SCOPED_TRACE(body);
+        for (const QString& id : {QStringLiteral("pl.a"), QStringLiteral("pl.none")}) {
+            transport.answers[QStringLiteral("/v1/catalog/us/playlists/") + id] = CannedTransport::Ok(body);
+            testsupport::LogCapture capture;
+            dialogs.clear();
+            std::vector<PlaylistPtr> got;
+            // Forced: the cached copy is what a failure hands over.
+            host->StartRoutine(music->GetPlaylist(
+                id, [&](const QString&, PlaylistPtr playlist) { got.push_back(playlist); }, true));
+            Frames(2);
+            ASSERT_EQ(got.size(), 1u);
+            if (id == QStringLiteral("pl.a")) {
+                ASSERT_NE(got[0], nullptr);
+                EXPECT_EQ(got[0]->name, QStringLiteral("cached pl.a"));
+            } else {
+                EXPECT_EQ(got[0], nullptr);
+            }
+            EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), 1);
+            EXPECT_TRUE(
+                capture.Contains(testsupport::LogLevel::Error,
+                                 QStringLiteral("DataProcessingError - The answer holds no playlist + ")));
+            ASSERT_EQ(dialogs.size(), 1u);
+            EXPECT_EQ(dialogs[0].title, QStringLiteral("Error!"));
+            EXPECT_EQ(dialogs[0].body,
+                      QStringLiteral("Oh no! An error appears to have occured, please try again.\n\n"
+                                     "DataProcessingError - The answer holds no playlist"));
+            EXPECT_EQ(dialogs[0].priority, 99);
+        }
+    }
+}
+
 TEST_F(AppleMusicTest, LogResult_NamesTheOutcomeAndTheRetryAfterHeader) {
     struct Case {
         WebResponse response;

@@ -232,6 +232,35 @@ TEST_F(SpotifyTest, FailedTokenRequest_SendsNothingAndCallsBackEmpty) {
     EXPECT_EQ(TokenRequests().size(), 2u);
 }
 
+TEST_F(SpotifyTest, TokenAnswerWithoutAnAccessToken_IsAFailedTokenRequest) {
+    for (const char* body : {R"({"token_type":"Bearer","expires_in":3600})",
+                             R"({"access_token":"","token_type":"Bearer","expires_in":3600})",
+                             R"({"access_token":7,"expires_in":3600})", R"([])"}) {
+        SCOPED_TRACE(body);
+        transport.sent.clear();
+        SpotifyManager* spotify = Make({{ID_A, SECRET_A}});
+        transport.Answer(TOKEN_URL, FakeTransport::Ok(body));
+        testsupport::LogCapture capture;
+        retry = nullptr;
+        std::vector<SearchResponse> got;
+        Search(spotify, QStringLiteral("x"), got);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_FALSE(got[0].playlists.has_value());
+        EXPECT_FALSE(spotify->CurrentToken().has_value());
+        EXPECT_EQ(transport.sent.size(), 1u);  // the token request only: the search is not sent
+        EXPECT_EQ(capture.Count(testsupport::LogLevel::Error), 1);
+        EXPECT_TRUE(capture.Contains(
+            testsupport::LogLevel::Error,
+            QStringLiteral("DataProcessingError - The token answer holds no access_token + ")));
+        EXPECT_FALSE(capture.Contains(testsupport::LogLevel::Info, QStringLiteral("AuthToken received")));
+        EXPECT_TRUE(retry) << "no error dialog";
+
+        // The next request asks for a token again.
+        Search(spotify, QStringLiteral("y"), got);
+        EXPECT_EQ(TokenRequests().size(), 2u);
+    }
+}
+
 TEST_F(SpotifyTest, GetTrack_ReadsOnlyTheKeysThatMatchTheAppsTrack) {
     SpotifyManager* spotify = Make({{ID_A, SECRET_A}});
     transport.Answer(

@@ -160,8 +160,12 @@ private:
         switch (status) {
             case 200:
                 return "OK";
+            case 301:
+                return "Moved Permanently";
             case 302:
                 return "Found";
+            case 307:
+                return "Temporary Redirect";
             case 404:
                 return "Not Found";
             case 503:
@@ -258,9 +262,37 @@ protected:
     LoopbackServer server;
     const NetworkTransportOptions options{.timeoutMs = 300,
                                           .maxBodyBytes = 64 * 1024,
-                                          .audioFolder = folder.path() + QStringLiteral("/previews")};
+                                          .audioFolder = folder.path() + QStringLiteral("/previews"),
+                                          .maxRedirects = 3};
     NetworkTransport transport{options};
 };
+
+TEST(LoggableAddress, KeepsHostAndPathOnly_InAnAddressAndInATextThatQuotesIt) {
+    struct Case {
+        const char* url;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"https://me:pw@cdn.test:8443/art/a.jpg?sig=x&key=y#frag", "cdn.test/art/a.jpg"},
+        {"http://127.0.0.1:1234/v1/catalog/us/playlists/pl.a", "127.0.0.1/v1/catalog/us/playlists/pl.a"},
+        {"https://cdn.test/a%20b/c%0Ad.wav", "cdn.test/a b/c%0Ad.wav"},
+        {"file:///tmp/previews/x.wav?v=2", "/tmp/previews/x.wav"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(LoggableAddress(url), QString::fromLatin1(c.logged));
+        if (url.isEmpty()) continue;
+        for (const QString& spelling :
+             {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())}) {
+            EXPECT_EQ(
+                WithoutAddressSecrets(QStringLiteral("Error transferring %1 - server replied").arg(spelling),
+                                      url),
+                QStringLiteral("Error transferring %1 - server replied").arg(QString::fromLatin1(c.logged)));
+        }
+    }
+}
 
 TEST_F(NetworkTransportTest, EachKindOfAnswer_EndsWithItsResult_StatusAndError) {
     struct Case {
@@ -270,9 +302,12 @@ TEST_F(NetworkTransportTest, EachKindOfAnswer_EndsWithItsResult_StatusAndError) 
         int status;
         QString error;  // a part of it; null: no error
     };
+    server.Serve("/to-file", 302, {}, {{"Location", "file:///etc/hosts"}});
     const Case cases[] = {
         {server.Url("/text"), Download::Text, RequestResult::Success, 200, {}},
         {server.Url("/redirect"), Download::Text, RequestResult::Success, 200, {}},
+        {server.Url("/to-file"), Download::Text, RequestResult::ProtocolError, 302,
+         "/etc/hosts was not followed"},
         {server.Url("/delay"), Download::Text, RequestResult::Success, 200, {}},
         {server.Url("/missing"), Download::Text, RequestResult::ProtocolError, 404, "HTTP 404 Not Found"},
         {server.Url("/busy"), Download::Text, RequestResult::ProtocolError, 503,
@@ -444,6 +479,135 @@ TEST_F(NetworkTransportTest, FailureLogLine_NamesHostAndPath_NeverTheQueryOrCred
     }
     EXPECT_TRUE(named);
     EXPECT_FALSE(response.error.contains(QStringLiteral("secret")));
+}
+
+TEST_F(NetworkTransportTest, RequestsWithCredentials_FollowRedirectsOnlyWithinTheirOrigin) {
+    // Another port is another origin.
+    LoopbackServer other;
+    other.Serve("/text", 200, "elsewhere");
+    const QByteArray away = other.Url(QStringLiteral("/text?sig=hidden")).toEncoded();
+    server.Serve("/away-301", 301, {}, {{"Location", away}});
+    server.Serve("/away-302", 302, {}, {{"Location", away}});
+    server.Serve("/away-307", 307, {}, {{"Location", away}});
+    server.Serve("/here-302", 302, {}, {{"Location", "/text"}});
+    server.Serve("/here-303", 303, {}, {{"Location", "/text"}});
+    server.Serve("/here-307", 307, {}, {{"Location", "/text"}});
+    server.Serve("/here-308", 308, {}, {{"Location", "/text"}});
+    const Headers bearer{{"Authorization", "Bearer secret-token"}};
+    const Headers basic{{"Authorization", "Basic c2VjcmV0LWlkOnNlY3JldA=="}};
+    const QUrl withUserInfo(
+        server.Url(QStringLiteral("/away-302"))
+            .toString()
+            .replace(QStringLiteral("http://"), QStringLiteral("http://me:secret-password@")));
+    using Method = WebRequest::Method;
+    struct Case {
+        const char* name;
+        QUrl url;
+        Method method;
+        Headers headers;
+        bool followed;
+        QByteArray answer;     // when followed
+        QByteArray arrivesAs;  // the method the last hop arrives with
+        LoopbackServer* target;
+    };
+    const Case cases[] = {
+        {"bearer GET, 301 away", server.Url("/away-301"), Method::Get, bearer, false, {}, {}, &other},
+        {"bearer GET, 302 away", server.Url("/away-302"), Method::Get, bearer, false, {}, {}, &other},
+        {"basic POST, 307 away", server.Url("/away-307"), Method::Post, basic, false, {}, {}, &other},
+        {"cookie GET, 302 away",
+         server.Url("/away-302"),
+         Method::Get,
+         {{"Cookie", "session=secret"}},
+         false,
+         {},
+         {},
+         &other},
+        {"user info, 302 away", withUserInfo, Method::Get, {}, false, {}, {}, &other},
+        {"basic POST, 307 within the origin", server.Url("/here-307"), Method::Post, basic, true, "hello",
+         "POST", &server},
+        {"basic POST, 308 within the origin", server.Url("/here-308"), Method::Post, basic, true, "hello",
+         "POST", &server},
+        {"basic POST, 302 within the origin", server.Url("/here-302"), Method::Post, basic, true, "hello",
+         "GET", &server},
+        {"basic POST, 303 within the origin", server.Url("/here-303"), Method::Post, basic, true, "hello",
+         "GET", &server},
+        {"no credentials, 302 away",
+         server.Url("/away-302"),
+         Method::Get,
+         {},
+         true,
+         "elsewhere",
+         "GET",
+         &other},
+        {"no credentials POST, 307 away",
+         server.Url("/away-307"),
+         Method::Post,
+         {},
+         true,
+         "elsewhere",
+         "POST",
+         &other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.received.clear();
+        other.received.clear();
+        testsupport::LogCapture log;
+        WebRequest request{.url = c.url, .method = c.method, .headers = c.headers};
+        if (c.method == Method::Post) {
+            request.headers.append(
+                {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")});
+            request.body = "grant_type=client_credentials";
+        }
+        const WebResponse response = Run(transport, request);
+        if (c.followed) {
+            EXPECT_EQ(response.result, RequestResult::Success) << response.error.toStdString();
+            EXPECT_EQ(response.body, c.answer);
+            ASSERT_FALSE(c.target->received.empty());
+            const auto& arrived = c.target->received.back();
+            EXPECT_EQ(arrived.path.split('?').constFirst(), "/text");
+            EXPECT_EQ(arrived.method, c.arrivesAs);
+            // Within the origin the credential goes along; 307 and 308 keep the method and the body, the
+            // others go on as a GET without it.
+            for (const auto& [name, value] : c.headers) {
+                EXPECT_EQ(arrived.Header(name), value);
+            }
+            EXPECT_EQ(arrived.body, c.arrivesAs == "POST" ? request.body : QByteArray());
+            continue;
+        }
+        EXPECT_EQ(response.result, RequestResult::ProtocolError);
+        EXPECT_EQ(response.statusCode / 100, 3);
+        EXPECT_TRUE(response.error.contains(QStringLiteral("redirect"))) << response.error.toStdString();
+        EXPECT_TRUE(response.error.contains(QStringLiteral("127.0.0.1/text")))
+            << response.error.toStdString();
+        // The other origin never heard of the request: no header, no body.
+        EXPECT_TRUE(other.received.empty());
+        bool named = false;
+        for (const auto& line : log.Lines()) {
+            EXPECT_FALSE(line.text.contains(QStringLiteral("secret")) ||
+                         line.text.contains(QStringLiteral("hidden")))
+                << line.text.toStdString();
+            named |= line.text.contains(QStringLiteral("127.0.0.1/away-"));
+        }
+        EXPECT_TRUE(named);
+        EXPECT_FALSE(response.error.contains(QStringLiteral("secret")) ||
+                     response.error.contains(QStringLiteral("hidden")));
+    }
+}
+
+TEST_F(NetworkTransportTest, RedirectLoop_EndsAfterTheLastAllowedHop_WithOrWithoutCredentials) {
+    server.Serve("/loop", 302, {}, {{"Location", "/loop"}});
+    for (const Headers& headers : {Headers{}, Headers{{"Authorization", "Bearer secret"}}}) {
+        SCOPED_TRACE(headers.size());
+        server.received.clear();
+        const WebResponse response =
+            Run(transport, WebRequest{.url = server.Url(QStringLiteral("/loop")), .headers = headers});
+        EXPECT_EQ(response.result, RequestResult::ProtocolError);
+        EXPECT_EQ(response.statusCode, 302);
+        EXPECT_TRUE(response.error.contains(QStringLiteral("more than 3 redirects")))
+            << response.error.toStdString();
+        EXPECT_EQ(server.received.size(), 4u);
+    }
 }
 
 TEST_F(NetworkTransportTest, AbortedOrAbandonedRequest_IsNeverAnswered_AndItsConnectionCloses) {

@@ -212,6 +212,9 @@ TEST(SettingsTest, MalformedValuesFallBackToTheDefaultWithOneWarning) {
         {"catalogue_base_url", "  ", "is not an http or https address"},
         {"spotify_token_url", "https://", "is not an http or https address"},
         {"analytics_url", "collector", "is not an http or https address"},
+        // No part of an address is shown: its query, fragment or user info may hold a key.
+        {"analytics_url", "htps://HIDDEN:HIDDEN@collector.example/events?key=HIDDEN#HIDDEN",
+         "is not an http or https address"},
         {"probe_host", "bad host", "is not a host name or address"},
         {"spotify_client_credentials", "app1:sec-HIDDEN,HIDDEN-junk",
          "entry (number 2) that is not id:secret"},

@@ -16,6 +16,15 @@ const char* KindName(Fault::Kind kind) {
     return "none";
 }
 
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Header values may not break lines.
+bool IsHeaderValue(const QByteArray& value) {
+    return !value.isEmpty() && !value.contains('\r') && !value.contains('\n');
+}
+
 bool IsJson(const Reply& reply) {
     return reply.contentType.startsWith("application/json");
 }
@@ -26,6 +35,7 @@ Json Fault::ToJson() const {
     Json json = Json::object();
     if (status) json["status"] = status;
     if (!retryAfter.isEmpty()) json["retryAfter"] = retryAfter.toStdString();
+    if (!location.isEmpty()) json["redirect"] = location.toStdString();
     if (delayMs) json["delayMs"] = delayMs;
     if (kind != Kind::None) json["fault"] = KindName(kind);
     return json;
@@ -42,10 +52,16 @@ ParsedFault ParseFault(const Query& query) {
     }
     if (const auto retryAfter = QueryValue(query, QStringLiteral("_retry_after"))) {
         fault.retryAfter = retryAfter->toLatin1();
-        // Header values may not break lines.
-        if (fault.retryAfter.contains('\r') || fault.retryAfter.contains('\n') ||
-            fault.retryAfter.isEmpty()) {
-            parsed.error = QStringLiteral("_retry_after: one line of text");
+        if (!IsHeaderValue(fault.retryAfter)) parsed.error = QStringLiteral("_retry_after: one line of text");
+    }
+    if (const auto location = QueryValue(query, QStringLiteral("_redirect"))) {
+        fault.location = location->toUtf8();
+        if (!IsHeaderValue(fault.location)) {
+            parsed.error = QStringLiteral("_redirect: an address on one line");
+        } else if (fault.status == 0) {
+            fault.status = 302;
+        } else if (!IsRedirect(fault.status)) {
+            parsed.error = QStringLiteral("_redirect: with _status 301, 302, 303, 307 or 308");
         }
     }
     if (const auto delay = QueryValue(query, QStringLiteral("_delay"))) {
@@ -70,7 +86,10 @@ ParsedFault ParseFault(const Query& query) {
 }
 
 void ApplyToReply(const Fault& fault, Family family, Reply& reply) {
-    if (fault.status >= 400) {
+    if (!fault.location.isEmpty()) {
+        reply = TextReply(fault.status, "See " + fault.location + '\n');
+        reply.headers.append({QByteArrayLiteral("Location"), fault.location});
+    } else if (fault.status >= 400) {
         reply = ErrorReply(family, fault.status);
     } else if (fault.status) {
         reply.status = fault.status;

@@ -15,23 +15,29 @@ struct Fault {
 
     int status = 0;  // 0: the status the route gives; 400 and above: the family's error answer
     QByteArray retryAfter;
+    // Not empty: the answer is a redirect there (with `status`, 302 when not given) instead of the route's.
+    QByteArray location;
     int delayMs = 0;
     Kind kind = Kind::None;
 
-    bool Any() const { return status || !retryAfter.isEmpty() || delayMs || kind != Kind::None; }
+    bool Any() const {
+        return status || !retryAfter.isEmpty() || !location.isEmpty() || delayMs || kind != Kind::None;
+    }
     Json ToJson() const;
 };
 
 constexpr int kMaxDelayMs = 120000;
 
-// Reads the "_status", "_retry_after", "_delay" and "_fault" parameters; an error text when one is unusable.
+// Reads the "_status", "_retry_after", "_redirect", "_delay" and "_fault" parameters; an error text when one
+// is unusable.
 struct ParsedFault {
     Fault fault;
     QString error;
 };
 ParsedFault ParseFault(const Query& query);
 
-// The status, Retry-After, empty and malformed parts; delays and the transport faults are the server's.
+// The status, Retry-After, redirect, empty and malformed parts; delays and the transport faults are the
+// server's.
 void ApplyToReply(const Fault& fault, Family family, Reply& reply);
 
 // Faults set through the control endpoint for every request under a path.

@@ -96,6 +96,7 @@ void Server::Answer(const QHttpServerRequest& request, QHttpServerResponder&& re
                     const Build& build) {
     Fault fault;
     Reply reply;
+    if (family != Family::Control) Record(request);
     if (family == Family::Control) {
         reply = build();
     } else if (const ParsedFault parsed = ParseFault(QueryItems(request.url())); !parsed.error.isEmpty()) {
@@ -147,6 +148,22 @@ Reply Server::Control(const QHttpServerRequest& request) {
     if (!error.empty()) return JsonReply(400, {{"error", error}});
     rules_.Add(path, parsed.fault, times);
     return JsonReply(200, rules_.ToJson());
+}
+
+void Server::Record(const QHttpServerRequest& request) {
+    // Never a header's value or a query: they hold credentials.
+    received_.push_back(
+        {{"method", MethodName(request.method())},
+         {"path", ToStd(request.url().path())},
+         {"authorization", !HeaderValue(request, QByteArrayLiteral("Authorization")).isEmpty()},
+         {"bodyBytes", request.body().size()}});
+}
+
+Reply Server::Requests(const QHttpServerRequest& request) {
+    // DELETE hands over what it clears.
+    Reply reply = JsonReply(200, {{"requests", received_}});
+    if (request.method() == Method::Delete) received_ = Json::array();
+    return reply;
 }
 
 void Server::Routes() {
@@ -261,6 +278,15 @@ void Server::Routes() {
             });
         });
 
+    http_.route(QStringLiteral("/_control/requests"), Method::Get | Method::Delete,
+                [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                    Answer(request, std::move(responder), Family::Control, [&] { return Requests(request); });
+                });
+    // Unknown addresses are recorded too: a redirected request may land anywhere.
+    http_.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        Record(request);
+        Send(responder, ErrorReply(Family::Document, 404), Fault::Kind::None);
+    });
     http_.route(QStringLiteral("/_control/faults"), Method::Get | Method::Post | Method::Delete,
                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                     Answer(request, std::move(responder), Family::Control, [&] { return Control(request); });

@@ -36,6 +36,9 @@ private:
     void Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder, Family family,
                 const Build& build);
     Reply Control(const QHttpServerRequest& request);
+    // What reached the server: method, path, whether an Authorization header came and the body's size.
+    void Record(const QHttpServerRequest& request);
+    Reply Requests(const QHttpServerRequest& request);
     std::string Origin(const QHttpServerRequest& request) const;
 
     Options options_;
@@ -44,6 +47,7 @@ private:
     SecondApi second_;
     Accounts accounts_;
     FaultRules rules_;
+    Json received_ = Json::array();
     QHttpServer http_;
     quint16 port_ = 0;
 };

@@ -85,8 +85,13 @@ engine::Routine<> AppleMusicManager::GetPlaylist(QString id, PlaylistCallback ca
     platform::WebResponse response = co_await std::move(fetch);
     PlaylistResponse answer;
     const bool read = ReadAnswer(response, answer);
+    // An answer without the playlist fails like any request: the player is told, the fallback handed over.
+    if (read && answer.data.isEmpty()) {
+        response.result = platform::RequestResult::DataProcessingError;
+        response.error = QStringLiteral("The answer holds no playlist");
+    }
     LogResult(response);
-    if (read && !answer.data.isEmpty()) {
+    if (response.Succeeded()) {
         const PlaylistData& first = answer.data.first();
         // One arg() call: a name holding "%2" must not take the count's place.
         engine::Log::Info(

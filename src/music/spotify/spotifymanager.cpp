@@ -114,8 +114,13 @@ engine::Routine<> SpotifyManager::RunTokenStep(std::shared_ptr<TokenStep> step) 
     platform::WebResponse response = co_await std::move(fetch);
     AuthToken token;
     const bool read = ReadAnswer(response, token);
+    // Without a token the answer is no token: a failure like any other, the token held before is kept.
+    if (read && token.access_token.isEmpty()) {
+        response.result = platform::RequestResult::DataProcessingError;
+        response.error = QStringLiteral("The token answer holds no access_token");
+    }
     LogResult(response);
-    if (read) {
+    if (response.Succeeded()) {
         _authToken = token;
         _expiryTime = engine::Clock::Now().addSecs(token.expires_in);
         engine::Log::Info(QStringLiteral("AuthToken received"), lcMusic());
