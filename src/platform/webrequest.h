@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -43,6 +44,8 @@ struct WebRequest {
     QByteArray body;
     Download download = Download::Text;
     QString filePath;
+    // Image: decoded to fit within this size (aspect kept, never enlarged); empty: at its own size.
+    QSize imageSize;
 };
 
 // A finished request.
