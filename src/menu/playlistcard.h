@@ -111,7 +111,9 @@ private:
     void SetFavouriteInstant();
     void LoadImage();
     void SetImage(const engine::ui::Sprite& image);
-    void OnScreenRectChanged();
+    void TestVisibilitySoon();
+    engine::Routine<> TestVisibilityNextFrame();
+    void TestVisibility();
 
     engine::ui::Image* _playlistImage;
     engine::ui::Label* _playlistTitleText;
@@ -130,6 +132,7 @@ private:
     MusicData::PlaylistPtr _playlistResponse;
     QString _startingSpriteName = QStringLiteral("GenericLogo");
     bool _wasVisible = false;
+    engine::RoutineHandle _visibilityTest;
     // The shown artwork, kept alive for QML.
     engine::ui::Sprite _sprite;
     engine::Subscription _refresh;
