@@ -65,6 +65,11 @@ engine::Routine<> Playlist::TestVisibilityNextFrame() {
 }
 
 void Playlist::TestVisibility() {
+    const bool near = !GetElement()->GetScreenRect().isEmpty() && !IsFarOffScreen();
+    if (near != _nearScreen) {
+        _nearScreen = near;
+        emit nearScreenChanged();
+    }
     if (!_wasVisible) {
         if (!IsVisible()) return;
         _wasVisible = true;

@@ -235,7 +235,8 @@ TEST_F(HomeScreenTest, ACard_FetchesItsArtworkOnlyOnScreen_AndTakesItsColoursFro
     EXPECT_EQ(Requests(QStringLiteral("https://art/pl.one/300x300.jpg")), 2);
 }
 
-TEST_F(HomeScreenTest, ALongColumnBeingLaidOut_FetchesOnlyTheArtworkOfTheCardsItLeavesOnScreen) {
+TEST_F(HomeScreenTest,
+       ALongColumnBeingLaidOut_FetchesOnlyTheArtworkOfTheCardsItLeavesOnScreen_AndDrawsThoseNearIt) {
     app::HomeConfig home;
     for (int i = 0; i < 40; ++i) home.playlistIds << QStringLiteral("pl.c%1").arg(i);
     Start(home);
@@ -246,17 +247,21 @@ TEST_F(HomeScreenTest, ALongColumnBeingLaidOut_FetchesOnlyTheArtworkOfTheCardsIt
     for (Playlist* card : cards) Report(card, QRectF(0, 16, 400, 100));
     for (int i = 0; i < cards.size(); ++i) Report(cards[i], QRectF(0, 16 + 110 * i, 400, 100));
     EXPECT_EQ(ArtworkRequests(), 0);
+    EXPECT_FALSE(cards[0]->IsNearScreen());
     bed->Frames(1);
     EXPECT_EQ(ArtworkRequests(), 8);
     for (int i = 0; i < cards.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(cards[i]->HoldsArtwork(), i < 8);
+        // Drawn in full within a screen's height of the screen: down to 2 x 860.
+        EXPECT_EQ(cards[i]->IsNearScreen(), 16 + 110 * i <= 2 * 860);
     }
     // Scrolling by one card brings one more in.
     for (int i = 0; i < cards.size(); ++i) Report(cards[i], QRectF(0, 16 + 110 * (i - 1), 400, 100));
     bed->Frames(1);
     EXPECT_EQ(ArtworkRequests(), 9);
     EXPECT_EQ(Requests(QStringLiteral("https://art/pl.c8/")), 1);
+    EXPECT_TRUE(cards[16]->IsNearScreen());
     // Once the palettes are done (one a frame), a still list costs no frames.
     bed->Frames(12);
     EXPECT_FALSE(bed->runtime.Loop().NeedsFrame());
