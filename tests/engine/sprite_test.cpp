@@ -87,7 +87,7 @@ TEST(Sprite, IsServedScaledDownToCoverTheSourceSize_NeverUp) {
 }
 
 TEST(DecodePicture, AHugePicture_IsDecodedWithinTheSizeAskedFor_WithoutTheFullBitmap) {
-    // One colour (blue 200): small files for bitmaps of up to 114 MiB.
+    // One colour (blue 200): small files for bitmaps of up to 114 MiB, far over the limit below.
     auto picture = [](QSize size, QImage::Format format) {
         QImage image(size, format);
         if (format == QImage::Format_Mono) {
@@ -107,12 +107,12 @@ TEST(DecodePicture, AHugePicture_IsDecodedWithinTheSizeAskedFor_WithoutTheFullBi
     };
     const Case cases[] = {
         {QSize(6000, 5000), QImage::Format_RGB32, "PNG", QSize(512, 512), QSize(512, 426)},
-        {QSize(6000, 5000), QImage::Format_RGB32, "JPEG", QSize(512, 512), QSize(512, 426)},
+        {QSize(3000, 2500), QImage::Format_RGB32, "JPEG", QSize(512, 512), QSize(512, 426)},
         {QSize(1000, 4000), QImage::Format_RGB32, "PNG", QSize(512, 512), QSize(128, 512)},
         {QSize(8000, 2), QImage::Format_RGB32, "PNG", QSize(512, 512), QSize(512, 1)},
         // Under 4 KB of file.
         {QSize(6000, 5000), QImage::Format_Mono, "PNG", QSize(512, 512), QSize(512, 426)},
-        {QSize(6000, 5000), QImage::Format_Grayscale8, "PNG", QSize(300, 300), QSize(300, 250)},
+        {QSize(3000, 2500), QImage::Format_Grayscale8, "PNG", QSize(300, 300), QSize(300, 250)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " " << c.format
@@ -227,6 +227,20 @@ TEST(DecodePicture, APictureThatFits_IsReadExactlyAsBefore) {
         }
     }
     EXPECT_TRUE(DecodePicture("<html>not a picture</html>", QSize(512, 512)).isNull());
+}
+
+// A format that is read whole before it is shrunk: read while that stays moderate, refused beyond.
+TEST(DecodePicture, AnotherFormat_IsReadWholeOnlyUpTo64MiB) {
+    auto pbm = [](QSize size) {
+        QImage picture(size, QImage::Format_Mono);
+        picture.fill(0);
+        return Encode(picture, "PBM");
+    };
+    EXPECT_EQ(DecodePicture(pbm(QSize(2000, 1000)), QSize(512, 512)).size(), QSize(512, 256));
+    // 5000 x 4000 would be 76 MiB at four bytes a pixel.
+    EXPECT_TRUE(DecodePicture(pbm(QSize(5000, 4000)), QSize(512, 512)).isNull());
+    // At or under the size asked for, any size of picture is read as it is.
+    EXPECT_EQ(DecodePicture(pbm(QSize(300, 200)), QSize(512, 512)).size(), QSize(300, 200));
 }
 
 TEST(DecodePicture, FitWithin_KeepsTheAspect_AndNeverEnlarges) {
