@@ -21,6 +21,9 @@ Rectangle {
         id: picture
         anchors.fill: parent
         fillMode: Image.PreserveAspectCrop
+        // Served at the frame's own pixels, not at the picture's.
+        sourceSize.width: Math.ceil(frame.width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(frame.height * Screen.devicePixelRatio)
         asynchronous: true
         // The sprite is held in C++ already.
         cache: false

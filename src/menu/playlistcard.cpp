@@ -49,10 +49,27 @@ void Playlist::Awake() {
     // The visibility test runs when the card moves on screen (or the screen changes), not every frame, so
     // that a still list costs nothing.
     connect(GetElement(), &engine::Element::screenRectChanged, this,
-            [this] { engine::Guard("card visibility", this, [this] { OnScreenRectChanged(); }); });
+            [this] { engine::Guard("card visibility", this, [this] { TestVisibilitySoon(); }); });
 }
 
-void Playlist::OnScreenRectChanged() {
+// Once a frame at most, on the next frame: by then the layout has settled. A list being laid out reports
+// its cards where they pass on the way (all at its top, say) before it puts them in place.
+void Playlist::TestVisibilitySoon() {
+    if (_visibilityTest.IsRunning() || !GetElement()->IsActiveInHierarchy()) return;
+    _visibilityTest = StartRoutine(TestVisibilityNextFrame());
+}
+
+engine::Routine<> Playlist::TestVisibilityNextFrame() {
+    co_await engine::NextFrame();
+    TestVisibility();
+}
+
+void Playlist::TestVisibility() {
+    const bool near = !GetElement()->GetScreenRect().isEmpty() && !IsFarOffScreen();
+    if (near != _nearScreen) {
+        _nearScreen = near;
+        emit nearScreenChanged();
+    }
     if (!_wasVisible) {
         if (!IsVisible()) return;
         _wasVisible = true;
@@ -153,6 +170,12 @@ std::pair<QPointF, QPointF> Playlist::FillAnchors(QSize image, QPointF anchorMin
 void Playlist::SetImage(const engine::ui::Sprite& image) {
     if (image.IsNull()) {
         _context.Playlists().Remove(_playlistId);
+        return;
+    }
+    // Scrolled well away while the picture was on its way: it goes, as it would have had it come in time,
+    // and is fetched again when the card comes back.
+    if (IsFarOffScreen()) {
+        _wasVisible = false;
         return;
     }
     _sprite = image;

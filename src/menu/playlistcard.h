@@ -57,6 +57,9 @@ class Playlist : public engine::Behaviour {
     Q_PROPERTY(engine::Element* completedOverlay MEMBER _completedOverlay CONSTANT)
     Q_PROPERTY(engine::ui::Button* mainButton MEMBER _mainButton CONSTANT)
     Q_PROPERTY(QString playlistId READ PlaylistId NOTIFY playlistIdChanged)
+    // Within a screen's height of the screen, by the settled layout: only such a card is drawn in full, so
+    // that a long list costs little beyond what is near the screen.
+    Q_PROPERTY(bool nearScreen READ IsNearScreen NOTIFY nearScreenChanged)
 
 public:
     // The colour when no palette swatch is there at all.
@@ -91,6 +94,7 @@ public:
     // More than a screen's height above or below the screen.
     bool IsFarOffScreen() const;
     bool HoldsArtwork() const { return !_sprite.IsNull(); }
+    bool IsNearScreen() const { return _nearScreen; }
 
     // The next present colour of the palette from `offset` (advanced past every colour read), in the order
     // light vibrant, vibrant, dark vibrant, light muted, muted, dark muted; dark grey after six misses.
@@ -100,6 +104,7 @@ public:
 
 signals:
     void playlistIdChanged();
+    void nearScreenChanged();
 
 protected:
     void Awake() override;
@@ -111,7 +116,9 @@ private:
     void SetFavouriteInstant();
     void LoadImage();
     void SetImage(const engine::ui::Sprite& image);
-    void OnScreenRectChanged();
+    void TestVisibilitySoon();
+    engine::Routine<> TestVisibilityNextFrame();
+    void TestVisibility();
 
     engine::ui::Image* _playlistImage;
     engine::ui::Label* _playlistTitleText;
@@ -130,6 +137,8 @@ private:
     MusicData::PlaylistPtr _playlistResponse;
     QString _startingSpriteName = QStringLiteral("GenericLogo");
     bool _wasVisible = false;
+    bool _nearScreen = false;
+    engine::RoutineHandle _visibilityTest;
     // The shown artwork, kept alive for QML.
     engine::ui::Sprite _sprite;
     engine::Subscription _refresh;

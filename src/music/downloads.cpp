@@ -21,6 +21,7 @@ engine::Routine<> DownloadImage(platform::WebTransport& transport, QUrl url, Rep
     platform::WebRequest request;
     request.url = std::move(url);
     request.download = platform::WebRequest::Download::Image;
+    request.imageSize = ARTWORK_SIZE;
     auto fetch = platform::Fetch(transport, request);
     const platform::WebResponse response = co_await std::move(fetch);
     LogFailure("picture", response, request.url);

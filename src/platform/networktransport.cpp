@@ -2,6 +2,7 @@
 
 #include "engine/errorboundary.h"
 #include "engine/log.h"
+#include "engine/ui/sprite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -248,7 +249,8 @@ private:
     }
 
     // Pictures are decoded on a worker thread: a list's worth arriving together must not stall a frame.
-    // Cancelling meanwhile drops the result.
+    // They are decoded at most at the size asked for: a small file may hold a huge picture. Cancelling
+    // meanwhile drops the result.
     void DecodeImageApart(WebResponse response) {
         if (_timer) _timer->stop();
         const QByteArray body = response.body;
@@ -261,11 +263,8 @@ private:
                                      exchange->Decoded(std::move(response), watcher->result());
                              });
                          });
-        watcher->setFuture(QtConcurrent::run([body] {
-            QImage image;
-            image.loadFromData(body);
-            return image;
-        }));
+        watcher->setFuture(QtConcurrent::run(
+            [body, size = _request.imageSize] { return engine::ui::DecodePicture(body, size); }));
     }
 
     void Decoded(WebResponse response, QImage image) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -49,6 +50,8 @@ struct WebRequest {
     QByteArray body;
     Download download = Download::Text;
     QString filePath;
+    // Image: decoded to fit within this size (aspect kept, never enlarged); empty: at its own size.
+    QSize imageSize;
 
     // An Authorization, Proxy-Authorization or Cookie header, or user info in the address. Such a request
     // follows redirects only within its own origin (scheme, host and port).

@@ -2,6 +2,7 @@
 #include "app/corescreen.h"
 #include "app/stores.h"
 #include "engine/runtime.h"
+#include "engine/ui/sprite.h"
 #include "faketransport.h"
 #include "qmlwarnings.h"
 #include "shell/gamemanager.h"
@@ -13,6 +14,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
@@ -56,14 +58,19 @@ protected:
     QQmlApplicationEngine qml;
     QQuickWindow* window = nullptr;
 
+    // What a test changes in the services before the app starts.
+    virtual void Configure(app::CoreServices&) {}
+
     void SetUp() override {
         stores.Load();
         app::CoreServices services;
         services.context = &context;
         services.transport = &transport;
         services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
+        Configure(services);
         shell.Start(services);
         qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
         qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
         qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
         ASSERT_FALSE(qml.rootObjects().isEmpty());
@@ -246,4 +253,88 @@ TEST_F(AppWindowTest, IdleApp_AsksForNoFrames_UntilSomethingMoves) {
     EXPECT_LE(FramesDuring(200), 2u);
     EXPECT_FALSE(waited);
     EXPECT_TRUE(QTest::qWaitFor([&] { return waited; }, 2000));
+}
+
+// A long home list as the window lays it out: a catalogue that has every playlist (a track each) and a
+// picture for every artwork.
+class AppWindowHomeListTest : public AppWindowTest {
+protected:
+    static constexpr int CARDS = 60;
+
+    void Configure(app::CoreServices& services) override {
+        for (int i = 0; i < CARDS; ++i) services.home.playlistIds << QStringLiteral("pl.c%1").arg(i);
+        transport.AnswerWith([this](const platform::WebRequest& request) {
+            if (request.download == platform::WebRequest::Download::Image) {
+                ++pictures;
+                platform::WebResponse response = mocks::FakeTransport::Ok();
+                response.image = QImage(300, 300, QImage::Format_RGB32);
+                response.image.fill(QColor(230, 40, 40));
+                return response;
+            }
+            QByteArrayList data;
+            for (const QString& id :
+                 QUrlQuery(request.url).queryItemValue(QStringLiteral("ids")).split(u',')) {
+                data << QStringLiteral(
+                            R"({"id":"%1","attributes":{"name":"Playlist %1",)"
+                            R"("artwork":{"url":"https://art/%1/{w}x{h}.jpg"}},)"
+                            R"("relationships":{"tracks":{"data":[{"id":"%1-t","attributes":)"
+                            R"({"name":"Song","artistName":"Ana","artwork":{"url":"https://art/t.jpg"},)"
+                            R"("previews":[{"url":"https://preview/t.wav"}]}}]}}})")
+                            .arg(id)
+                            .toUtf8();
+            }
+            return mocks::FakeTransport::Ok("{\"data\":[" + data.join(',') + "]}");
+        });
+    }
+
+    // The cards drawn in full: their titles are there.
+    int DrawnCards() const {
+        int drawn = 0;
+        std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+            if (item->property("text").toString().startsWith(QStringLiteral("Playlist pl.c"))) ++drawn;
+            for (QQuickItem* child : item->childItems()) count(child);
+        };
+        count(window->contentItem());
+        return drawn;
+    }
+    QQuickItem* HomeScroll() const {
+        std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->inherits("QQuickFlickable")) return item;
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = find(child)) return found;
+            }
+            return nullptr;
+        };
+        return find(window->contentItem());
+    }
+
+    int pictures = 0;
+};
+
+TEST_F(AppWindowHomeListTest, OnlyTheCardsOnScreenFetchTheirArtwork_AndOnlyThoseNearItAreDrawnInFull) {
+    CloseHowToPlay();
+    QTest::qWait(100);
+    // The window is 860 high: the featured card and six or seven of the list's 112-pixel rows show.
+    EXPECT_GE(pictures, 5);
+    EXPECT_LE(pictures, 9);
+    // Those within a screen's height of the screen (three screens' worth at most), not all sixty.
+    const int drawn = DrawnCards();
+    EXPECT_GE(drawn, 8);
+    EXPECT_LE(drawn, 25);
+
+    // Far down the list: the cards there come in, the first ones go.
+    QQuickItem* scroll = HomeScroll();
+    ASSERT_NE(scroll, nullptr);
+    const int before = pictures;
+    scroll->setProperty("contentY", 40 * 112);
+    QTest::qWait(100);
+    EXPECT_GE(pictures - before, 5);
+    EXPECT_LE(pictures - before, 10);
+    EXPECT_LE(DrawnCards(), 25);
+    EXPECT_EQ(FindByText(window->contentItem(), QStringLiteral("Playlist pl.c0")), nullptr);
+    EXPECT_NE(FindByText(window->contentItem(), QStringLiteral("Playlist pl.c42")), nullptr);
+    // The pictures fade in.
+    QTest::qWait(500);
+    window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-home-scrolled.png")));
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
 }

@@ -3,6 +3,7 @@
 #include "logcapture.h"
 #include "menu/homelist.h"
 #include "menu/playlistcard.h"
+#include "music/downloads.h"
 #include "saves/playlistssave.h"
 
 #include <QUrlQuery>
@@ -88,8 +89,14 @@ protected:
     QString DialogTitle() {
         return bed->runtime.Scenes().FindObjectOfType<app::CoreScreen>()->modalWindow->TitleText()->GetText();
     }
-    // Puts the card on screen (or off it) as its QML would report.
-    static void Place(Playlist* card, QRectF rect) { card->GetElement()->SetScreenRect(rect); }
+    // Reports the card's rectangle as its QML would, inside one frame's layout.
+    static void Report(Playlist* card, QRectF rect) { card->GetElement()->SetScreenRect(rect); }
+    // Puts the card on screen (or off it) and lets the frame that tests it pass.
+    void Place(Playlist* card, QRectF rect) {
+        Report(card, rect);
+        bed->Frames(1);
+    }
+    int ArtworkRequests() const { return Requests(QStringLiteral("https://art/pl.")); }
 
     QStringList missing;
     int tracks = 3;
@@ -204,6 +211,7 @@ TEST_F(HomeScreenTest, ACard_FetchesItsArtworkOnlyOnScreen_AndTakesItsColoursFro
     EXPECT_EQ(Requests(QStringLiteral("https://art/pl.one")), 0);
     Place(card, QRectF(0, 800, 400, 100));
     EXPECT_EQ(Requests(QStringLiteral("https://art/pl.one/300x300.jpg")), 1);
+    EXPECT_EQ(bed->transport.sent.back().imageSize, music::ARTWORK_SIZE);
     EXPECT_TRUE(card->WasVisible());
     auto* image = card->property("playlistImage").value<engine::ui::Image*>();
     EXPECT_TRUE(image->GetSource().startsWith(QStringLiteral("image://sprites/")));
@@ -225,6 +233,79 @@ TEST_F(HomeScreenTest, ACard_FetchesItsArtworkOnlyOnScreen_AndTakesItsColoursFro
     Place(card, QRectF(0, 300, 400, 100));
     EXPECT_TRUE(card->HoldsArtwork());
     EXPECT_EQ(Requests(QStringLiteral("https://art/pl.one/300x300.jpg")), 2);
+}
+
+TEST_F(HomeScreenTest,
+       ALongColumnBeingLaidOut_FetchesOnlyTheArtworkOfTheCardsItLeavesOnScreen_AndDrawsThoseNearIt) {
+    app::HomeConfig home;
+    for (int i = 0; i < 40; ++i) home.playlistIds << QStringLiteral("pl.c%1").arg(i);
+    Start(home);
+    const QList<Playlist*>& cards = Home().Playlists();
+    ASSERT_EQ(cards.size(), 40);
+    // One frame's layout: every card is first reported where the column begins, then where it goes, 110
+    // apart; the screen is 860 high.
+    for (Playlist* card : cards) Report(card, QRectF(0, 16, 400, 100));
+    for (int i = 0; i < cards.size(); ++i) Report(cards[i], QRectF(0, 16 + 110 * i, 400, 100));
+    EXPECT_EQ(ArtworkRequests(), 0);
+    EXPECT_FALSE(cards[0]->IsNearScreen());
+    bed->Frames(1);
+    EXPECT_EQ(ArtworkRequests(), 8);
+    for (int i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cards[i]->HoldsArtwork(), i < 8);
+        // Drawn in full within a screen's height of the screen: down to 2 x 860.
+        EXPECT_EQ(cards[i]->IsNearScreen(), 16 + 110 * i <= 2 * 860);
+    }
+    // Scrolling by one card brings one more in.
+    for (int i = 0; i < cards.size(); ++i) Report(cards[i], QRectF(0, 16 + 110 * (i - 1), 400, 100));
+    bed->Frames(1);
+    EXPECT_EQ(ArtworkRequests(), 9);
+    EXPECT_EQ(Requests(QStringLiteral("https://art/pl.c8/")), 1);
+    EXPECT_TRUE(cards[16]->IsNearScreen());
+    // Once the palettes are done (one a frame), a still list costs no frames.
+    bed->Frames(12);
+    EXPECT_FALSE(bed->runtime.Loop().NeedsFrame());
+}
+
+TEST_F(HomeScreenTest, APictureArrivingAfterItsCardScrolledFarAway_IsLetGo) {
+    struct Case {
+        const char* where;
+        QRectF rect;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"still on screen", QRectF(0, 300, 400, 100), true},
+        {"just below the screen", QRectF(0, 900, 400, 100), true},
+        {"a screen's height below it", QRectF(0, 2 * 860 + 10, 400, 100), false},
+        {"a screen's height above it", QRectF(0, -860 - 110, 400, 100), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        sent.clear();
+        app::HomeConfig home;
+        home.playlistIds = {QStringLiteral("pl.one")};
+        Start(home);
+        Playlist* card = Home().Playlists().first();
+        auto* image = card->property("playlistImage").value<engine::ui::Image*>();
+        const QString placeholder = image->GetSource();
+        bed->transport.holding = true;
+        Place(card, QRectF(0, 300, 400, 100));
+        ASSERT_EQ(bed->transport.HeldCount(), 1);
+        Place(card, c.rect);
+        bed->transport.Release();
+        bed->Frames(2);
+        EXPECT_EQ(card->HoldsArtwork(), c.kept);
+        EXPECT_EQ(image->GetSource() != placeholder, c.kept);
+        if (!c.kept) {
+            // Back on screen, it is fetched again.
+            Place(card, QRectF(0, 300, 400, 100));
+            EXPECT_EQ(bed->transport.Release(), 1);
+            bed->Frames(2);
+            EXPECT_TRUE(card->HoldsArtwork());
+            EXPECT_EQ(ArtworkRequests(), 2);
+        }
+        bed.reset();
+    }
 }
 
 TEST_F(HomeScreenTest, ACardWithoutTracks_SaysLoading_AndOffersARefresh_TheHeartKeepsTheCache) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -359,6 +360,32 @@ TEST_F(NetworkTransportTest, Answer_CarriesBodyAndHeaders_AlsoOfAnErrorStatus) {
     const WebResponse image = Get(QStringLiteral("/cover.png"), Download::Image);
     EXPECT_EQ(image.image.size(), QSize(4, 3));
     EXPECT_EQ(image.image.pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(NetworkTransportTest, APicture_IsDecodedWithinTheSizeAskedFor_WithoutItsFullBitmap) {
+    // 6000 x 5000 of one colour in a one-bit palette: a file of a few kilobytes, a bitmap of 114 MiB.
+    QImage picture(6000, 5000, QImage::Format_Mono);
+    picture.setColorTable({qRgb(255, 0, 0), qRgb(255, 0, 0)});
+    picture.fill(0);
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    picture.save(&file, "PNG");
+    ASSERT_LT(file.data().size(), 16 * 1024);
+    server.Serve("/huge.png", 200, file.data(), {{"Content-Type", "image/png"}});
+    const int previousLimit = QImageReader::allocationLimit();
+    // The decoder refuses a bitmap over 8 MB: the full picture cannot be made on the way.
+    QImageReader::setAllocationLimit(8);
+    WebRequest request = Request(QStringLiteral("/huge.png"), Download::Image);
+    request.imageSize = QSize(512, 512);
+    const WebResponse huge = Run(transport, request);
+    request.url = server.Url(QStringLiteral("/cover.png"));
+    const WebResponse small = Run(transport, request);
+    QImageReader::setAllocationLimit(previousLimit);
+    ASSERT_EQ(huge.result, RequestResult::Success) << huge.error.toStdString();
+    EXPECT_EQ(huge.image.size(), QSize(512, 426));
+    EXPECT_EQ(huge.image.pixelColor(256, 200), QColor(Qt::red));
+    // Never enlarged.
+    EXPECT_EQ(small.image.size(), QSize(4, 3));
 }
 
 TEST_F(NetworkTransportTest, Post_SendsMethodHeadersAndBody) {

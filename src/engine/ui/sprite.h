@@ -1,13 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QPointF>
 #include <QQuickImageProvider>
+#include <QSize>
 #include <QString>
 
 #include <memory>
 
 namespace engine::ui {
+
+// `size` shrunk to fit within `bounds`, aspect kept (each side at least 1); `size` itself when it fits
+// already or `bounds` is empty.
+QSize FitWithin(QSize size, QSize bounds);
+
+// Decodes a picture (PNG, JPEG, ...) to fit within `maxSize`, aspect kept, never enlarged: the decoder
+// scales while reading, so the full-size bitmap is never made. A picture that fits, or an empty
+// `maxSize`, is read exactly as QImage::fromData reads it. Null when the bytes are no picture. Any thread.
+QImage DecodePicture(const QByteArray& bytes, QSize maxSize);
 
 // A picture made in C++ (a downloaded artwork) that QML can show: its `source` is an "image://sprites/..."
 // address served by SpriteProvider while any copy of the sprite lives. It covers the whole picture, is
@@ -29,7 +40,9 @@ private:
     std::shared_ptr<const Data> _data;
 };
 
-// Serves the live sprites to QML; register one per QML engine under "sprites".
+// Serves the live sprites to QML; register one per QML engine under "sprites". An Image's sourceSize gets
+// a copy scaled down to cover it (for PreserveAspectCrop), aspect kept; a side of 0 leaves that side free;
+// a sprite already that small is served as it is.
 class SpriteProvider : public QQuickImageProvider {
 public:
     static inline const QString NAME = QStringLiteral("sprites");
