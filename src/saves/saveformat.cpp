@@ -591,6 +591,8 @@ DeferredTracks DeferTracks(Element json) {
     }
     out.Raw("]");
     deferred.json = out.Take();
+    // Kept for as long as the cache lives: without the room reserved for writing.
+    deferred.json.squeeze();
     return deferred;
 }
 
