@@ -62,7 +62,7 @@ struct Options {
                                     QStringLiteral("Delete the player profile and quit.")};
     QCommandLineOption deleteAll{
         QStringLiteral("delete-all"),
-        QStringLiteral("Delete the records, progress, favourites and player, and quit.")};
+        QStringLiteral("Delete the records, progress, favourites, player and playlist cache, and quit.")};
 
     Options() {
         parser.setApplicationDescription(QStringLiteral("Tunefox, the daily music quiz"));
@@ -132,10 +132,12 @@ int main(int argc, char* argv[]) {
         {&options.deleteDailyProgress, [&] { stores.dailyProgress.Delete(); }},
         {&options.deleteFavourites, [&] { stores.favourites.Delete(); }},
         {&options.deletePlayer, [&] { stores.player.Delete(); }},
+        // The cache has no option of its own, only --delete-all: it fills itself again from the catalogue.
+        {nullptr, [&] { stores.playlists.Delete(); }},
     };
     bool deleted = false;
     for (const auto& [option, run] : deletions) {
-        if (!all && !options.parser.isSet(*option)) continue;
+        if (!all && !(option && options.parser.isSet(*option))) continue;
         if (!lock.IsHeld()) return 3;
         deleted = true;
         try {
