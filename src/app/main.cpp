@@ -39,9 +39,11 @@ struct Options {
     QCommandLineParser parser;
     QCommandLineOption dataDir{QStringLiteral("data-dir"), QStringLiteral("Folder for the save files."),
                                QStringLiteral("path")};
-    QCommandLineOption screenshot{QStringLiteral("screenshot"),
-                                  QStringLiteral("Save the window as an image after a second, then quit."),
-                                  QStringLiteral("file")};
+    QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save the window as an image after a second, print the title of the dialog open then "
+                       "(if any), and quit."),
+        QStringLiteral("file")};
     QCommandLineOption windowSize{
         QStringLiteral("window-size"),
         QStringLiteral("Open the window at this size, e.g. 1280x800 (a phone's 420x860 "
@@ -62,7 +64,7 @@ struct Options {
                                     QStringLiteral("Delete the player profile and quit.")};
     QCommandLineOption deleteAll{
         QStringLiteral("delete-all"),
-        QStringLiteral("Delete the records, progress, favourites and player, and quit.")};
+        QStringLiteral("Delete the records, progress, favourites, player and playlist cache, and quit.")};
 
     Options() {
         parser.setApplicationDescription(QStringLiteral("Tunefox, the daily music quiz"));
@@ -132,10 +134,12 @@ int main(int argc, char* argv[]) {
         {&options.deleteDailyProgress, [&] { stores.dailyProgress.Delete(); }},
         {&options.deleteFavourites, [&] { stores.favourites.Delete(); }},
         {&options.deletePlayer, [&] { stores.player.Delete(); }},
+        // The cache has no option of its own, only --delete-all: it fills itself again from the catalogue.
+        {nullptr, [&] { stores.playlists.Delete(); }},
     };
     bool deleted = false;
     for (const auto& [option, run] : deletions) {
-        if (!all && !options.parser.isSet(*option)) continue;
+        if (!all && !(option && options.parser.isSet(*option))) continue;
         if (!lock.IsHeld()) return 3;
         deleted = true;
         try {
@@ -212,9 +216,20 @@ int main(int argc, char* argv[]) {
 
     if (options.parser.isSet(options.screenshot)) {
         const QString file = options.parser.value(options.screenshot);
-        QTimer::singleShot(1000, &application, [window, file] {
+        QTimer::singleShot(1000, &application, [window, file, &shell, &context] {
             bool saved = false;
-            engine::Guard("screenshot", nullptr, [&] { saved = window->grabWindow().save(file); });
+            engine::Guard("screenshot", nullptr, [&] {
+                saved = window->grabWindow().save(file);
+                // Scripts look at a start-up they cannot see: an error shows as a dialog.
+                const app::CoreScreen* core = shell.Core();
+                if (context.GetDialogs().IsModalWindowShown() && core && core->modalWindow) {
+                    std::printf("screenshot: dialog \"%s\" open\n",
+                                qPrintable(core->modalWindow->TitleText()->GetText()));
+                } else {
+                    std::printf("screenshot: no dialog open\n");
+                }
+                std::fflush(stdout);
+            });
             QCoreApplication::exit(saved ? 0 : 1);
         });
     }

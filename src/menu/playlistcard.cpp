@@ -169,6 +169,7 @@ std::pair<QPointF, QPointF> Playlist::FillAnchors(QSize image, QPointF anchorMin
 
 void Playlist::SetImage(const engine::ui::Sprite& image) {
     if (image.IsNull()) {
+        _artworkFailed = true;
         _context.Playlists().Remove(_playlistId);
         return;
     }
@@ -241,14 +242,44 @@ void Playlist::ToggleFavourite() {
 }
 
 void Playlist::LoadGame() {
-    if (!_playlistResponse) return;
+    if (!_playlistResponse || _refetch.IsRunning()) return;
     Saves::PlaylistsSave& cache = _context.Playlists();
-    if (!cache.GetPlaylist(_playlistId)) cache.Update(_playlistId, _playlistResponse);
+    const bool cached = cache.GetPlaylist(_playlistId).has_value();
+    // The cache dropped this copy because it failed (its links may point where nothing answers any more):
+    // the game gets the playlist as the service gives it now.
+    const bool dropped = !cached && (_artworkFailed || _opened);
+    if (!cached && !dropped) cache.Update(_playlistId, _playlistResponse);
     if (!_context.IsInternetReachable()) {
         _context.GetDialogs().ShowConnectionIssueWindow();
         return;
     }
+    if (dropped) {
+        _refetch = StartRoutine(Refetch());
+        return;
+    }
+    Open();
+}
+
+engine::Routine<> Playlist::Refetch() {
+    MusicManager* music = _context.GetMusicManager();
+    if (!music) co_return;
+    MusicData::PlaylistPtr fresh;
+    auto request = music->GetPlaylist(
+        _playlistId,
+        [&fresh](const QString&, MusicData::PlaylistPtr playlist) { fresh = std::move(playlist); }, true);
+    co_await std::move(request);
+    // A failed request was reported by the service's dialog; the next tap asks again.
+    if (!fresh) co_return;
+    _artworkFailed = false;
+    _opened = false;
+    _context.Playlists().Update(_playlistId, fresh);
+    Setup(fresh);
+    Open();
+}
+
+void Playlist::Open() {
     if (_playlistResponse->length().value_or(0) >= 1) {
+        _opened = true;
         _context.GetNavigator().LoadGame(_playlistResponse);
         return;
     }

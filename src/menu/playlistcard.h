@@ -119,6 +119,10 @@ private:
     void TestVisibilitySoon();
     engine::Routine<> TestVisibilityNextFrame();
     void TestVisibility();
+    // Opens the game of the card's playlist, or says that it has no tracks.
+    void Open();
+    // Fetches the playlist afresh, keeps it and opens its game.
+    engine::Routine<> Refetch();
 
     engine::ui::Image* _playlistImage;
     engine::ui::Label* _playlistTitleText;
@@ -143,6 +147,11 @@ private:
     engine::ui::Sprite _sprite;
     engine::Subscription _refresh;
     std::vector<engine::Subscription> _clicks;
+    // Why the cache may have dropped this copy: its artwork did not come, or a game was opened from it (with
+    // it in the cache), which drops it on a failure. Put back, it would fail the same way on every tap.
+    bool _artworkFailed = false;
+    bool _opened = false;
+    engine::RoutineHandle _refetch;
 };
 
 }  // namespace menu

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -529,6 +530,75 @@ TEST_F(CatalogueServer, Previews_AreThirtySecondsOfMonoPcmWav) {
     EXPECT_EQ(u32(wav, 40), 30u * 22050u * 2u);
     EXPECT_EQ(wav.size(), 44 + 30 * 22050 * 2);
     EXPECT_NE(Get(QStringLiteral("/previews/1234567891.wav")).body, wav);
+}
+
+// A port that nothing listens on now (the OS's pick, let go at once).
+quint16 FreePort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+// The demo is served on one port run after run, and the playlist cache keeps the links of the last run.
+TEST_F(CatalogueServer, OnAGivenPort_LinksOfOneRunStillWorkInTheNextRightAfterIt) {
+    const quint16 port = FreePort();
+    ASSERT_NE(port, 0);
+    const QStringList arguments = {QStringLiteral("--port"), QString::number(port),
+                                   QStringLiteral("--developer-token"), QString::fromLatin1(kDeveloperToken)};
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    QStringList links;
+    {
+        testsupport::CatalogueServerProcess first(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH), arguments);
+        ASSERT_EQ(first.Base(), base);
+        QNetworkRequest request(QUrl(base + QStringLiteral("/v1/catalog/us/playlists/pl.cafe-soleil")));
+        request.setRawHeader("Authorization", "Bearer " + kDeveloperToken);
+        const Json playlist = At(Finish(network_.get(request)).ParsedBody(), "/data/0");
+        links << QString::fromStdString(At(playlist, "/attributes/artwork/url").get<std::string>())
+                     .replace(QStringLiteral("{w}x{h}"), QStringLiteral("32x32"))
+              << QString::fromStdString(At(playlist, "/relationships/tracks/data/0/attributes/previews/0/url")
+                                            .get<std::string>());
+        for (const QString& link : links) {
+            ASSERT_TRUE(link.startsWith(base + QLatin1Char('/'))) << link.toStdString();
+            EXPECT_EQ(Finish(network_.get(QNetworkRequest(QUrl(link)))).status, 200) << link.toStdString();
+        }
+    }
+    // Started again at once, while the first one's closed connections still linger on the port.
+    network_.clearConnectionCache();
+    testsupport::CatalogueServerProcess second(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH), arguments);
+    ASSERT_EQ(second.Base(), base);
+    for (const QString& link : links) {
+        const Answer answer = Finish(network_.get(QNetworkRequest(QUrl(link))));
+        EXPECT_EQ(answer.status, 200) << link.toStdString();
+        EXPECT_FALSE(answer.body.isEmpty());
+    }
+}
+
+// scripts/run stops on this status and the line, rather than starting the app against nothing.
+TEST_F(CatalogueServer, OnATakenPort_SaysAddressInUse_AndExitsWithItsOwnStatus) {
+    QTcpServer everywhere;
+    ASSERT_TRUE(everywhere.listen(QHostAddress::Any));
+    const struct {
+        const char* holder;
+        quint16 port;
+    } cases[] = {
+        {"another catalogue server on loopback", server_->Port()},
+        {"a program listening on every address", everywhere.serverPort()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        ASSERT_NE(c.port, 0);
+        QProcess late;
+        late.start(QStringLiteral(TUNEFOX_CATALOGUE_SERVER_PATH),
+                   {QStringLiteral("--port"), QString::number(c.port)});
+        ASSERT_TRUE(late.waitForFinished(30000));
+        EXPECT_EQ(late.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(late.exitCode(), 3);
+        const QString errors = QString::fromLocal8Bit(late.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QStringLiteral("127.0.0.1:%1: address in use").arg(c.port)))
+            << errors.toStdString();
+        EXPECT_EQ(late.readAllStandardOutput(), QByteArray());
+    }
+    // The one already there goes on answering.
+    EXPECT_EQ(Get(QStringLiteral("/curated.json")).status, 200);
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST(CommandLine, ASecondInstanceOnTheSameDataFolder_SaysItIsInUse_AndWritesNoth
 
 TEST(CommandLine, DeveloperCommands_DeleteTheirSaves_WithoutAWindow) {
     QTemporaryDir dir;
-    for (const char* name : {"/Records.json", "/Favourites.json", "/Player.json"}) {
+    for (const char* name :
+         {"/Records.json", "/Favourites.json", "/Player.json", "/DailyProgress.json", "/Playlists.json"}) {
         QFile file(dir.path() + QString::fromLatin1(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{}");
@@ -129,10 +130,12 @@ TEST(CommandLine, DeveloperCommands_DeleteTheirSaves_WithoutAWindow) {
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Favourites.json")));
     EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/Records.json")));
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/Playlists.json")));
 
+    // Everything, the playlist cache too: its links may point at a catalogue that is no longer there.
     EXPECT_EQ(Start({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--delete-all")}, environment)
                   .exitCode,
               0);
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Records.json")));
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Player.json")));
+    for (const char* name : {"/Records.json", "/Player.json", "/DailyProgress.json", "/Playlists.json"})
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + QString::fromLatin1(name))) << name;
 }

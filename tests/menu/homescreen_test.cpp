@@ -6,6 +6,7 @@
 #include "music/downloads.h"
 #include "saves/playlistssave.h"
 
+#include <QFile>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ protected:
     void Start(app::HomeConfig home, QByteArray remote = {}) {
         bed = std::make_unique<testsupport::AppTestbed>(
             [&](testsupport::AppTestbed& testbed, app::CoreServices& services) {
+                if (seed) seed(testbed);
                 services.home = home;
                 services.playlistListUrl = REMOTE_LIST;
                 testbed.transport.AnswerWith(
@@ -62,6 +64,17 @@ protected:
     platform::WebResponse Answer(const platform::WebRequest& request, const QByteArray& remote) {
         {
             sent << request.url;
+            // Where an earlier run's catalogue was: nothing listens there now.
+            if (request.url.port() == DEAD_PORT) return mocks::FakeTransport::Unreachable();
+            if (request.download == platform::WebRequest::Download::File) {
+                QFile file(request.filePath);
+                if (!file.open(QIODevice::WriteOnly) ||
+                    file.write(bed->previewBody) != bed->previewBody.size())
+                    return mocks::FakeTransport::Unreachable();
+                platform::WebResponse response = mocks::FakeTransport::Ok(bed->previewBody);
+                response.filePath = request.filePath;
+                return response;
+            }
             if (request.url == REMOTE_LIST)
                 return remote.isNull() ? mocks::FakeTransport::HttpError(404)
                                        : mocks::FakeTransport::Ok(remote);
@@ -98,6 +111,9 @@ protected:
     }
     int ArtworkRequests() const { return Requests(QStringLiteral("https://art/pl.")); }
 
+    static constexpr int DEAD_PORT = 9;
+    // Runs on the testbed before its screens start.
+    std::function<void(testsupport::AppTestbed&)> seed;
     QStringList missing;
     int tracks = 3;
     QSize artwork{640, 480};
@@ -332,6 +348,80 @@ TEST_F(HomeScreenTest, ACardWithoutTracks_SaysLoading_AndOffersARefresh_TheHeart
     bed->reachability.reachable = false;
     card->LoadGame();
     EXPECT_EQ(DialogTitle(), QStringLiteral("No Internet Connection"));
+}
+
+// A playlist kept from a catalogue that no longer answers where its links point (the demo served on another
+// port): its card's artwork, or its game, fails and drops it from the cache. Opened again, the card fetches
+// it afresh and the game in progress goes on, rather than the card putting the failing copy back for it to
+// fail the same way on every tap.
+TEST_F(HomeScreenTest,
+       APlaylistWhoseKeptLinksNoLongerAnswer_IsFetchedAfreshWhenOpenedAgain_AndItsGameGoesOn) {
+    const QString id = QStringLiteral("pl.kept");
+    const QString answer = id + QStringLiteral("-1");
+    const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(DEAD_PORT);
+    const struct {
+        const char* what;
+        bool cardArtworkAnswers;
+    } cases[] = {{"the card's artwork fails first", false}, {"only the game's links fail", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto kept = std::make_shared<MusicData::Playlist>();
+        kept->id = id;
+        kept->name = QStringLiteral("Playlist pl.kept");
+        kept->image = c.cardArtworkAnswers ? QStringLiteral("https://art/pl.kept/300x300.jpg")
+                                           : dead + QStringLiteral("/art/pl.kept/300x300.jpg");
+        kept->tracks.emplace();
+        for (int t = 0; t < tracks; ++t) {
+            MusicData::Track track;
+            track.id = id + QStringLiteral("-%1").arg(t);
+            track.name = QStringLiteral("Song %1").arg(t);
+            track.artists = QStringList{QStringLiteral("Ana")};
+            track.image = dead + QStringLiteral("/art/300x300.jpg");
+            track.preview_url = dead + QStringLiteral("/preview/%1.wav").arg(t);
+            kept->tracks->append(track);
+        }
+        // Today's game of it is under way: one skip on the track drawn.
+        seed = [&](testsupport::AppTestbed& testbed) {
+            testbed.stores.playlists.Update(id, kept);
+            const Saves::GameDataPtr game = testbed.stores.dailyProgress.GetGame(id);
+            game->SongId = answer;
+            game->GuessDatas = {Saves::GuessData(QStringLiteral("-"), GuessStatus::Skip)};
+            testbed.stores.dailyProgress.Update(id, game);
+        };
+        app::HomeConfig home;
+        home.playlistIds = {id};
+        Start(home);
+        auto gameScreen = [this] { return bed->runtime.Scenes().FindObjectOfType<app::GameScreen>(); };
+        Playlist* card = Home().Playlists().first();
+        Place(card, QRectF(0, 100, 400, 100));
+        bed->Frames(2);
+        if (!c.cardArtworkAnswers) {
+            EXPECT_EQ(DialogTitle(), QStringLiteral("Error!"));
+            EXPECT_FALSE(bed->stores.playlists.GetPlaylist(id).has_value());
+        } else {
+            EXPECT_TRUE(card->HoldsArtwork());
+            card->LoadGame();
+            bed->Frames(20);
+            EXPECT_EQ(gameScreen(), nullptr);
+            EXPECT_EQ(DialogTitle(), QStringLiteral("Error!"));
+            EXPECT_FALSE(bed->stores.playlists.GetPlaylist(id).has_value());
+        }
+
+        card->LoadGame();
+        bed->Frames(20);
+        app::GameScreen* game = gameScreen();
+        ASSERT_NE(game, nullptr) << "back on the menu, with " << DialogTitle().toStdString();
+        ASSERT_TRUE(game->controller->GameData()) << "the game never finished loading";
+        EXPECT_EQ(game->streamer->SelectedTrack()->id, answer);
+        EXPECT_EQ(game->controller->GameData()->GuessDatas.size(), 1);
+        // The card, the game and the cache hold the playlist as the catalogue gives it now.
+        EXPECT_TRUE(
+            game->streamer->SelectedTrack()->preview_url.startsWith(QStringLiteral("https://preview/")));
+        EXPECT_TRUE(bed->stores.playlists.GetPlaylist(id)->PlaylistResponse->image.startsWith(
+            QStringLiteral("https://art/")));
+        EXPECT_TRUE(card->HoldsArtwork());
+        bed.reset();
+    }
 }
 
 TEST(PlaylistCard, PaletteColours) {

@@ -16,9 +16,15 @@ QByteArray RandomHex(int bytes) {
     return raw.toHex();
 }
 
-int Fail(const QString& message) {
+// Exit statuses: 2 for an unusable option, 3 when the port is taken (so that a script can tell the two
+// apart and name the port), 1 when listening failed otherwise.
+constexpr int BAD_OPTION = 2;
+constexpr int ADDRESS_IN_USE = 3;
+constexpr int CANNOT_LISTEN = 1;
+
+int Fail(const QString& message, int status = BAD_OPTION) {
     std::fprintf(stderr, "tunefox-catalogue-server: %s\n", message.toLocal8Bit().constData());
-    return 2;
+    return status;
 }
 
 }  // namespace
@@ -75,9 +81,19 @@ int main(int argc, char** argv) {
     options.verbose = parser.isSet(verbose);
 
     catalogueserver::Server server(options);
-    const quint16 listening = server.Listen();
-    if (!listening) return Fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(options.port));
-    std::printf("listening on http://127.0.0.1:%u\n", static_cast<unsigned>(listening));
+    const catalogueserver::Server::Listening listening = server.Listen();
+    if (listening.addressInUse) {
+        return Fail(QStringLiteral("cannot listen on 127.0.0.1:%1: address in use (another program, or "
+                                   "another catalogue server, holds that port)")
+                        .arg(options.port),
+                    ADDRESS_IN_USE);
+    }
+    if (!listening.port) {
+        return Fail(
+            QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(options.port).arg(listening.error),
+            CANNOT_LISTEN);
+    }
+    std::printf("listening on http://127.0.0.1:%u\n", static_cast<unsigned>(listening.port));
     std::fflush(stdout);
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -78,9 +79,18 @@ Server::Server(Options options)
     Routes();
 }
 
-quint16 Server::Listen() {
-    port_ = http_.listen(QHostAddress::LocalHost, options_.port);
-    return port_;
+Server::Listening Server::Listen() {
+    // A socket of our own rather than QHttpServer::listen(), which keeps the reason of a failure to itself.
+    auto* socket = new QTcpServer(&http_);
+    if (!socket->listen(QHostAddress::LocalHost, options_.port)) {
+        Listening failed{0, socket->serverError() == QAbstractSocket::AddressInUseError,
+                         socket->errorString()};
+        delete socket;
+        return failed;
+    }
+    http_.bind(socket);
+    port_ = socket->serverPort();
+    return {port_, false, QString()};
 }
 
 std::string Server::Origin(const QHttpServerRequest& request) const {

@@ -25,8 +25,13 @@ class Server {
 public:
     explicit Server(Options options);
 
-    // The port now listened on at 127.0.0.1, 0 when that failed.
-    quint16 Listen();
+    struct Listening {
+        quint16 port = 0;  // 0 when listening failed
+        bool addressInUse = false;
+        QString error;
+    };
+    // Starts listening at 127.0.0.1 on the options' port.
+    Listening Listen();
 
 private:
     using Build = std::function<Reply()>;
