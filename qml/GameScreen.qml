@@ -1,10 +1,8 @@
+import QtQuick
+import QtQuick.Controls
 import Tunefox.App
 import Tunefox.Engine
 import Tunefox.Game
-// Last, so that Component, Image and Button are Qt's and not the model's types of the same names.
-import QtQml
-import QtQuick
-import QtQuick.Controls
 
 // The game screen: the playlist's title, six guess rows, the play bar, the answer box with its suggestions,
 // and at the end the results panel. Keyboard: typing goes to the answer box, Up/Down move through the

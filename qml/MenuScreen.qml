@@ -1,10 +1,8 @@
+import QtQuick
+import QtQuick.Controls
 import Tunefox.App
 import Tunefox.Engine
 import Tunefox.Menu
-// Last, so that Component, Image and Button are Qt's and not the model's types of the same names.
-import QtQml
-import QtQuick
-import QtQuick.Controls
 
 // The home screen: today's featured playlist, the curated playlists (a list on a phone, a grid on a wide
 // window) and the group leaving soon.

@@ -1,9 +1,7 @@
-import Tunefox.Engine
-import Tunefox.Menu
-// Last, so that Image and Button are Qt's and not the model's types of the same names.
-import QtQml
 import QtQuick
 import QtQuick.Controls
+import Tunefox.Engine
+import Tunefox.Menu
 
 // One playlist card in a list row, a grid tile or the featured slot. Its colours come from the artwork's
 // palette; the text turns dark on a light palette.

@@ -6,7 +6,7 @@ import Tunefox.Engine
 ElementItem {
     id: frame
     property string title
-    property Button closeButton: null
+    property UiButton closeButton: null
     default property alias content: body.data
 
     anchors.centerIn: parent

@@ -17,7 +17,8 @@ namespace engine {
 // Anything attached to an element: ui components and behaviours. Owned by its element.
 class Component : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    // EngineComponent: QML's own Component would be shadowed.
+    QML_NAMED_ELEMENT(EngineComponent)
     QML_UNCREATABLE("Components are added to elements from C++")
     Q_PROPERTY(engine::Element* element READ GetElement CONSTANT)
     Q_PROPERTY(bool visible READ IsVisible NOTIFY visibleChanged)

@@ -9,11 +9,13 @@
 #include <QString>
 
 // The ui components that behaviours hold and QML draws. Setters return early when nothing changes.
+// In QML, a name that Qt's own modules use too gets the namespace as a prefix (UiImage, UiButton): the
+// order of imports then never decides which type a name means.
 namespace engine::ui {
 
 class Image : public Component {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(UiImage)
     QML_UNCREATABLE("Added to elements from C++")
     // An image URL QML can show ("image://..." for sprites made in C++, or a file/qrc/http URL).
     Q_PROPERTY(QString source READ GetSource WRITE SetSource NOTIFY sourceChanged)
@@ -42,7 +44,7 @@ private:
 
 class Label : public Component {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(UiLabel)
     QML_UNCREATABLE("Added to elements from C++")
     Q_PROPERTY(QString text READ GetText WRITE SetText NOTIFY textChanged)
     Q_PROPERTY(QColor color READ GetColor WRITE SetColor NOTIFY colorChanged)
@@ -69,7 +71,7 @@ private:
 
 class Button : public Component {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(UiButton)
     QML_UNCREATABLE("Added to elements from C++")
     Q_PROPERTY(bool interactable READ IsInteractable WRITE SetInteractable NOTIFY interactableChanged)
 
@@ -179,7 +181,7 @@ private:
 // A bar with a value between its minimum and maximum (the play bar). Drawn only: the player does not drag it.
 class Slider : public Component {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(UiSlider)
     QML_UNCREATABLE("Added to elements from C++")
     Q_PROPERTY(double value READ GetValue WRITE SetValue NOTIFY valueChanged)
     Q_PROPERTY(double minValue READ GetMinValue WRITE SetMinValue NOTIFY rangeChanged)
