@@ -99,7 +99,7 @@ FocusScope {
                     model: root.controller.guesses
                     delegate: Rectangle {
                         id: row
-                        required property QtObject object
+                        required property Guess object
                         required property int index
                         width: column.width
                         height: 44
@@ -188,9 +188,9 @@ FocusScope {
                     Repeater {
                         model: root.results.pips
                         delegate: Rectangle {
-                            required property QtObject modelData
+                            required property UiImage object
                             width: 28; height: 28; radius: 6
-                            color: modelData.color
+                            color: object.color
                         }
                     }
                 }
@@ -392,7 +392,7 @@ FocusScope {
                         }
                         onCountChanged: { currentIndex = -1; positionViewAtBeginning() }
                         delegate: ItemDelegate {
-                            required property QtObject object
+                            required property Suggestion object
                             required property int index
                             width: ListView.view.width
                             height: 46

@@ -73,7 +73,7 @@ Item {
                 Repeater {
                     model: root.home.cards
                     delegate: PlaylistCard {
-                        required property QtObject object
+                        required property Playlist object
                         width: (page.width - (root.columns - 1) * 12) / root.columns
                         card: object
                         layout: root.columns > 1 ? "grid" : "list"
@@ -127,7 +127,7 @@ Item {
                         Repeater {
                             model: root.home.leavingSoonCards
                             delegate: PlaylistCard {
-                                required property QtObject object
+                                required property Playlist object
                                 width: (page.width - (root.columns - 1) * 12) / root.columns
                                 card: object
                                 layout: root.columns > 1 ? "grid" : "list"
