@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tunefox.App
@@ -239,11 +240,10 @@ FocusScope {
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
                     horizontalAlignment: Text.AlignHCenter
-                    SequentialAnimation on opacity {
+                    SequentialAnimation {
                         id: sharedFade
-                        running: false
                         PauseAnimation { duration: 1600 }
-                        NumberAnimation { to: 0; duration: 400 }
+                        NumberAnimation { target: shared; property: "opacity"; to: 0; duration: 400 }
                     }
                 }
                 PillButton {
@@ -392,6 +392,7 @@ FocusScope {
                         }
                         onCountChanged: { currentIndex = -1; positionViewAtBeginning() }
                         delegate: ItemDelegate {
+                            id: suggestion
                             required property Suggestion object
                             required property int index
                             width: ListView.view.width
@@ -400,7 +401,7 @@ FocusScope {
                             focusPolicy: Qt.NoFocus
                             Accessible.name: object.text.text
                             contentItem: Text {
-                                text: object.text.text
+                                text: suggestion.object.text.text
                                 color: Theme.text
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 15
@@ -408,7 +409,7 @@ FocusScope {
                                 verticalAlignment: Text.AlignVCenter
                             }
                             background: Rectangle {
-                                color: parent.highlighted || parent.down ? Qt.rgba(1, 1, 1, 0.10) : "transparent"
+                                color: suggestion.highlighted || suggestion.down ? Qt.rgba(1, 1, 1, 0.10) : "transparent"
                                 radius: 10
                             }
                             onClicked: object.button.click()

@@ -47,7 +47,8 @@ private:
 //
 // A behaviour that does not override Update (or FixedUpdate) costs no frames: the loop notices on the
 // first call and stops asking, so an idle screen lets the app sleep. Overrides never call the base.
-class Behaviour : public Component {
+// The base named in full for Qt 6.4's type registrar (as in ui/components.h).
+class Behaviour : public engine::Component {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Behaviours are added to elements from C++")
