@@ -28,7 +28,7 @@ bool IsReady(QMediaPlayer::MediaStatus status) {
 }
 
 QUrl SourceUrl(const QString& url) {
-    const QUrl parsed(url);
+    QUrl parsed(url);
     const QString scheme = parsed.scheme();
     if (scheme == u"http" || scheme == u"https" || scheme == u"file" || scheme == u"qrc") return parsed;
     // Anything else is a path, a Windows drive letter included.

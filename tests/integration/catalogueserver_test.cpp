@@ -446,7 +446,7 @@ TEST_F(CatalogueServer, ControlEndpoint_FaultsMatchingRequestsAsManyTimesAsAsked
 
 TEST_F(CatalogueServer, Artwork_HasTheAskedSizeClampedAndSeveralColours) {
     const struct {
-        const char* path;
+        const char* path = nullptr;
         QSize size;
     } cases[] = {
         {"/artwork/pl.cafe-soleil/64x48bb.jpg", {64, 48}},
