@@ -1,4 +1,3 @@
-// Last, so that Image is Qt's and not the model's type of the same name.
 import QtQuick
 
 // A picture in a rounded frame, a note as its placeholder until it is there. Children draw over it.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tunefox.App
 import Tunefox.Engine
@@ -47,16 +48,17 @@ Item {
                 Repeater {
                     model: 3
                     Rectangle {
+                        id: dot
                         required property int index
                         width: 10; height: 10; radius: 5
                         color: Theme.textDim
                         SequentialAnimation on opacity {
                             running: root.screen.loadScreen.element.activeInHierarchy
                             loops: Animation.Infinite
-                            PauseAnimation { duration: index * 200 }
+                            PauseAnimation { duration: dot.index * 200 }
                             NumberAnimation { from: 0.3; to: 1; duration: 300 }
                             NumberAnimation { from: 1; to: 0.3; duration: 300 }
-                            PauseAnimation { duration: (2 - index) * 200 }
+                            PauseAnimation { duration: (2 - dot.index) * 200 }
                         }
                     }
                 }

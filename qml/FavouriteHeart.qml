@@ -1,15 +1,14 @@
-import Tunefox.Colour
-import Tunefox.Engine
-// Last, so that Button is Qt's and not the model's type of the same name.
 import QtQuick
 import QtQuick.Controls
+import Tunefox.Colour
+import Tunefox.Engine
 
 // The favourite heart: the outline and the filled heart of a FavouriteButton, flipping as their elements
 // tween; a press goes to the heart's button.
 RoundButton {
     id: heart
     required property FavouriteButton favourite
-    required property Button toggle
+    required property UiButton toggle
     property color ink: Theme.text
     property color fill: Theme.surface
     property int glyphSize: 24

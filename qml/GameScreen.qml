@@ -1,10 +1,9 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
 import Tunefox.App
 import Tunefox.Engine
 import Tunefox.Game
-// Last, so that Component, Image and Button are Qt's and not the model's types of the same names.
-import QtQml
-import QtQuick
-import QtQuick.Controls
 
 // The game screen: the playlist's title, six guess rows, the play bar, the answer box with its suggestions,
 // and at the end the results panel. Keyboard: typing goes to the answer box, Up/Down move through the
@@ -101,7 +100,7 @@ FocusScope {
                     model: root.controller.guesses
                     delegate: Rectangle {
                         id: row
-                        required property QtObject object
+                        required property Guess object
                         required property int index
                         width: column.width
                         height: 44
@@ -190,9 +189,9 @@ FocusScope {
                     Repeater {
                         model: root.results.pips
                         delegate: Rectangle {
-                            required property QtObject modelData
+                            required property UiImage object
                             width: 28; height: 28; radius: 6
-                            color: modelData.color
+                            color: object.color
                         }
                     }
                 }
@@ -241,11 +240,10 @@ FocusScope {
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
                     horizontalAlignment: Text.AlignHCenter
-                    SequentialAnimation on opacity {
+                    SequentialAnimation {
                         id: sharedFade
-                        running: false
                         PauseAnimation { duration: 1600 }
-                        NumberAnimation { to: 0; duration: 400 }
+                        NumberAnimation { target: shared; property: "opacity"; to: 0; duration: 400 }
                     }
                 }
                 PillButton {
@@ -394,7 +392,8 @@ FocusScope {
                         }
                         onCountChanged: { currentIndex = -1; positionViewAtBeginning() }
                         delegate: ItemDelegate {
-                            required property QtObject object
+                            id: suggestion
+                            required property Suggestion object
                             required property int index
                             width: ListView.view.width
                             height: 46
@@ -402,7 +401,7 @@ FocusScope {
                             focusPolicy: Qt.NoFocus
                             Accessible.name: object.text.text
                             contentItem: Text {
-                                text: object.text.text
+                                text: suggestion.object.text.text
                                 color: Theme.text
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 15
@@ -410,7 +409,7 @@ FocusScope {
                                 verticalAlignment: Text.AlignVCenter
                             }
                             background: Rectangle {
-                                color: parent.highlighted || parent.down ? Qt.rgba(1, 1, 1, 0.10) : "transparent"
+                                color: suggestion.highlighted || suggestion.down ? Qt.rgba(1, 1, 1, 0.10) : "transparent"
                                 radius: 10
                             }
                             onClicked: object.button.click()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tunefox.App
+import Tunefox.Engine
 
 ApplicationWindow {
     id: window
@@ -24,7 +25,7 @@ ApplicationWindow {
     Repeater {
         model: window.shell.screens
         delegate: Loader {
-            required property QtObject object
+            required property Scene object
             anchors.fill: parent
             z: object.sortOrder
             Component.onCompleted: setSource(object.source, { screen: object.view })

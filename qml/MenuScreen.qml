@@ -1,10 +1,9 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
 import Tunefox.App
 import Tunefox.Engine
 import Tunefox.Menu
-// Last, so that Component, Image and Button are Qt's and not the model's types of the same names.
-import QtQml
-import QtQuick
-import QtQuick.Controls
 
 // The home screen: today's featured playlist, the curated playlists (a list on a phone, a grid on a wide
 // window) and the group leaving soon.
@@ -75,7 +74,7 @@ Item {
                 Repeater {
                     model: root.home.cards
                     delegate: PlaylistCard {
-                        required property QtObject object
+                        required property Playlist object
                         width: (page.width - (root.columns - 1) * 12) / root.columns
                         card: object
                         layout: root.columns > 1 ? "grid" : "list"
@@ -129,7 +128,7 @@ Item {
                         Repeater {
                             model: root.home.leavingSoonCards
                             delegate: PlaylistCard {
-                                required property QtObject object
+                                required property Playlist object
                                 width: (page.width - (root.columns - 1) * 12) / root.columns
                                 card: object
                                 layout: root.columns > 1 ? "grid" : "list"

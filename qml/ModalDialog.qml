@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tunefox.Engine
 import Tunefox.Shell
 

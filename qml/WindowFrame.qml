@@ -1,7 +1,6 @@
+import QtQuick
 import Tunefox.Engine
 import Tunefox.Shell
-import QtQml
-import QtQuick
 
 // One of the shell's windows: a panel over the dimmer with its title, its contents (the window's own QML
 // file, given the window's root behaviour as `view`) and the button that closes it.
@@ -40,14 +39,14 @@ ElementItem {
         }
         Loader {
             width: parent.width
-            active: frame.window.source.toString() !== ""
+            active: frame.window.hasContents
             Component.onCompleted: {
                 if (active) setSource(frame.window.source, { view: frame.window.view });
             }
         }
         PillButton {
             anchors.horizontalCenter: parent.horizontalCenter
-            secondary: frame.window.source.toString() === ""
+            secondary: !frame.window.hasContents
             text: frame.window.closeCaption
             onClicked: frame.window.closeButton.click()
         }

@@ -17,7 +17,8 @@ namespace engine {
 // Anything attached to an element: ui components and behaviours. Owned by its element.
 class Component : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    // EngineComponent: QML's own Component would be shadowed.
+    QML_NAMED_ELEMENT(EngineComponent)
     QML_UNCREATABLE("Components are added to elements from C++")
     Q_PROPERTY(engine::Element* element READ GetElement CONSTANT)
     Q_PROPERTY(bool visible READ IsVisible NOTIFY visibleChanged)
@@ -48,7 +49,8 @@ private:
 //
 // A behaviour that does not override Update (or FixedUpdate) costs no frames: the loop notices on the
 // first call and stops asking, so an idle screen lets the app sleep. Overrides never call the base.
-class Behaviour : public Component {
+// The base named in full for Qt 6.4's type registrar (as in ui/components.h).
+class Behaviour : public engine::Component {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Behaviours are added to elements from C++")

@@ -139,8 +139,8 @@ Element* Element::FindChild(const QString& name) const {
 
 #define TUNEFOX_SETTER(Setter, field, signal)     \
     void Element::Setter(decltype(field) value) { \
-        if (field == value) return;               \
-        field = value;                            \
+        if ((field) == value) return;             \
+        (field) = value;                          \
         emit signal();                            \
     }
 

@@ -111,10 +111,10 @@ public:
 
 private:
     struct Entry {
-        quint64 id;
+        quint64 id = 0;
         Handler handler;
         QPointer<const QObject> context;
-        bool hasContext;
+        bool hasContext = false;
         bool removed = false;
         bool Live() const { return !removed && (!hasContext || context); }
     };

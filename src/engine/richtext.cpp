@@ -118,7 +118,7 @@ std::optional<int> PixelSizeOf(const QString& value, double basePixelSize) {
 std::optional<QColor> ColorOf(const QString& value) {
     static const struct {
         QLatin1String name;
-        QRgb rgb;
+        QRgb rgb = 0;
     } NAMED[] = {
         {QLatin1String("black"), 0x000000},  {QLatin1String("blue"), 0x0000FF},
         {QLatin1String("green"), 0x00FF00},  {QLatin1String("orange"), 0xFF8000},

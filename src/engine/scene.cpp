@@ -51,7 +51,7 @@ SceneManager::~SceneManager() {
 }
 
 void SceneManager::Register(const QString& name, ScreenInfo info) {
-    _screens.insert(name, std::move(info));
+    _screens.emplace(name, std::move(info));
 }
 
 Routine<Scene*> SceneManager::Load(QString name) {

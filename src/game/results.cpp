@@ -34,6 +34,7 @@ Results::Results(const Layout& layout, Services services, GameController* contro
             return static_cast<int>(QRandomGenerator::global()->bounded(count));
         };
     }
+    _pipRows.Reset({_guessPips.cbegin(), _guessPips.cend()});
     _clicks.push_back(_openButton->OnClicked.Subscribe([this] { OpenURL(); }));
     _clicks.push_back(_favouriteToggle->OnClicked.Subscribe([this] { ToggleFavourite(); }));
     _clicks.push_back(_shareButton->OnClicked.Subscribe([this] { Share(); }));

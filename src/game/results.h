@@ -3,6 +3,7 @@
 #include "colour/toggles.h"
 #include "common/musicdata.h"
 #include "engine/behaviour.h"
+#include "engine/objectlistmodel.h"
 #include "engine/ui/components.h"
 #include "engine/ui/sprite.h"
 #include "saves/dailyprogressdata.h"
@@ -35,7 +36,7 @@ class Results : public engine::Behaviour {
     Q_PROPERTY(engine::ui::Button* favouriteToggle MEMBER _favouriteToggle CONSTANT)
     Q_PROPERTY(engine::ui::Label* resultsText MEMBER _resultsText CONSTANT)
     Q_PROPERTY(engine::ui::Label* feedbackText MEMBER _feedbackText CONSTANT)
-    Q_PROPERTY(QList<QObject*> pips READ Pips CONSTANT)
+    Q_PROPERTY(engine::ObjectListModel* pips READ PipRows CONSTANT)
     Q_PROPERTY(engine::ui::Button* openButton MEMBER _openButton CONSTANT)
     Q_PROPERTY(engine::ui::Button* shareButton MEMBER _shareButton CONSTANT)
 
@@ -67,7 +68,8 @@ public:
                          const engine::ui::Sprite& albumSprite);
     void PopulateAlbumArt(const engine::ui::Sprite& albumSprite);
     void OpenURL();
-    QList<QObject*> Pips() const { return {_guessPips.cbegin(), _guessPips.cend()}; }
+    const QList<QObject*>& Pips() const { return _pipRows.Objects(); }
+    engine::ObjectListModel* PipRows() { return &_pipRows; }
     void ToggleFavourite();
     void Share();
     // "{playlist}\n{six squares}\nPlay Tunefox now: {link}"
@@ -82,6 +84,7 @@ private:
     engine::ui::Label* _resultsText;
     engine::ui::Label* _feedbackText;
     QList<engine::ui::Image*> _guessPips;
+    engine::ObjectListModel _pipRows;
     engine::ui::Button* _openButton;
     engine::ui::Button* _shareButton;
     QStringList _wonFeedback;

@@ -62,7 +62,7 @@ void SongSearch::Pick(Suggestion* row, const MusicData::Track& track) {
     // The text change rebuilds the list and clears the selection: the pick is set after it. The row goes with
     // that rebuild, so what it holds is copied first.
     const QString text = row->GetText();
-    const MusicData::Track picked = track;
+    const MusicData::Track picked = track;  // NOLINT(performance-unnecessary-copy-initialization)
     _inputField->SetText(text);
     _currentlySelected = picked;
     _submitButton->SetInteractable(true);

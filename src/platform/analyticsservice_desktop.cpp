@@ -78,7 +78,7 @@ std::optional<AnalyticsEvent> ParseEvent(const QByteArray& line) {
     for (auto it = parameters->cbegin(); it != parameters->cend(); ++it) {
         std::optional<AnalyticsValue> value = FromJson(it.value());
         if (!value) return std::nullopt;
-        event.parameters.insert(QString::fromStdString(it.key()), std::move(*value));
+        event.parameters.insert(QString::fromStdString(it.key()), *value);
     }
     return event;
 }

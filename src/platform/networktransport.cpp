@@ -283,9 +283,8 @@ private:
         QString failure;
         switch (_request.download) {
             case WebRequest::Download::Text:
-                break;
+            // Images are decoded apart (DecodeImageApart).
             case WebRequest::Download::Image:
-                // Decoded apart (DecodeImageApart).
                 break;
             case WebRequest::Download::Audio: {
                 const QString extension = AudioExtension(response.body);

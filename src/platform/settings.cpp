@@ -28,12 +28,12 @@ enum class Rule {
 };
 
 struct Definition {
-    Key key;
-    const char* name;
-    Type type;
-    const char* defaultText;
-    const char* valueName;
-    const char* help;
+    Key key{};
+    const char* name = nullptr;
+    Type type{};
+    const char* defaultText = nullptr;
+    const char* valueName = nullptr;
+    const char* help = nullptr;
     bool secret = false;
     Rule rule = Rule::None;
     qint64 min = 1;

@@ -34,6 +34,7 @@ class ShellWindow : public engine::Component {
     Q_PROPERTY(QString name READ Name CONSTANT)
     Q_PROPERTY(QString title READ Title CONSTANT)
     Q_PROPERTY(QUrl source READ Source CONSTANT)
+    Q_PROPERTY(bool hasContents READ HasContents CONSTANT)
     Q_PROPERTY(QObject* view READ View CONSTANT)
     Q_PROPERTY(engine::ui::Button* closeButton READ CloseButton CONSTANT)
     Q_PROPERTY(QString closeCaption READ CloseCaption CONSTANT)
@@ -53,6 +54,7 @@ public:
     QString Title() const { return _info.title; }
     QString CloseCaption() const { return _info.closeCaption; }
     QUrl Source() const { return _info.source; }
+    bool HasContents() const { return !_info.source.isEmpty(); }
     QObject* View() const { return _view; }
     void SetView(QObject* view) { _view = view; }
     engine::ui::Button* CloseButton() const { return _closeButton; }

@@ -30,7 +30,7 @@ TEST(Utilities, DaysSinceEpoch_CountsWholeDaysToTheLocalDate) {
     const struct {
         QDate date;
         QTime time;
-        double days;
+        double days = 0;
     } cases[] = {
         {QDate(1970, 1, 1), QTime(0, 0), 0},           {QDate(1970, 1, 2), QTime(0, 0), 1},
         {QDate(1969, 12, 31), QTime(23, 59), -1},      {QDate(2024, 1, 1), QTime(0, 0), 19723},
@@ -110,7 +110,7 @@ TEST(Utilities, MatchArtists_IsExactMultisetEquality) {
     const struct {
         QStringList first;
         QStringList second;
-        bool match;
+        bool match = false;
     } cases[] = {
         {list({u"Ben", u"Ana"}), list({u"Ana", u"Ben"}), true},
         {list({u"Ana"}), list({u"Ana"}), true},

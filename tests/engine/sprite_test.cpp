@@ -52,6 +52,7 @@ TEST(Sprite, IsServedToQmlWhileACopyLives) {
     QString id;
     {
         const Sprite sprite = Sprite::FromImage(picture);
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested.
         const Sprite copy = sprite;
         ASSERT_TRUE(copy.Source().startsWith(QStringLiteral("image://sprites/")));
         id = copy.Source().section(u'/', -1);

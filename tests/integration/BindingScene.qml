@@ -9,9 +9,9 @@ Rectangle {
     height: 200
     color: "#15121f"
 
-    required property Model.Image image
-    required property Model.Label label
-    required property Model.Button button
+    required property Model.UiImage image
+    required property Model.UiLabel label
+    required property Model.UiButton button
 
     Model.ElementItem {
         objectName: "image"

@@ -4,6 +4,7 @@
 #include "qmlwarnings.h"
 #include "testdata.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -11,6 +12,8 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
 
@@ -127,4 +130,31 @@ TEST_F(BindingTest, TweenOnTheModelsScale_ChangesTheRenderedItem) {
     EXPECT_FLOAT_EQ(ImageScale(), 1.5f);
     EXPECT_EQ(Grab(QStringLiteral("binding-after-tween.png")).pixelColor(20, 100),
               QColor(QStringLiteral("#3dd6ff")));
+}
+
+// Qt's Image, Button, Label, Slider and Component stay Qt's beside the engine's types, whichever module is
+// imported last.
+TEST(EngineTypeNames, QtsOwnTypes_KeepTheirNames_InEitherImportOrder) {
+    const char* const imports[] = {"import Tunefox.Engine\nimport QtQuick\nimport QtQuick.Controls\n",
+                                   "import QtQuick\nimport QtQuick.Controls\nimport Tunefox.Engine\n"};
+    const QByteArray body =
+        "Item { property UiButton model: null; property bool completed: false\n"
+        "       Component.onCompleted: completed = true\n"
+        "       Image {} Button {} Label {} Slider {} }\n";
+    const char* const qtTypes[] = {"QQuickImage", "QQuickButton", "QQuickLabel", "QQuickSlider"};
+    for (const char* order : imports) {
+        SCOPED_TRACE(order);
+        testsupport::QmlWarnings warnings;
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&qml);
+        component.setData(QByteArray(order) + body, QUrl(QStringLiteral("file:///names.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+        EXPECT_TRUE(object->property("completed").toBool());
+        const QList<QQuickItem*> children = qobject_cast<QQuickItem*>(object.get())->childItems();
+        ASSERT_EQ(children.size(), 4);
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(children[i]->inherits(qtTypes[i])) << qtTypes[i];
+        EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
+    }
 }

@@ -486,7 +486,7 @@ TEST_F(CatalogueServer, RedirectFault_AnswersWithTheLocation_AndTheRequestLogSho
 
 TEST_F(CatalogueServer, Artwork_HasTheAskedSizeClampedAndSeveralColours) {
     const struct {
-        const char* path;
+        const char* path = nullptr;
         QSize size;
     } cases[] = {
         {"/artwork/pl.cafe-soleil/64x48bb.jpg", {64, 48}},

@@ -239,6 +239,9 @@ TEST_F(GamePlay, AWholeGameThroughTheWindow_IsThereAgainAfterARestart) {
     EXPECT_TRUE(screen->streamer->GetAudioStatus().IsPlaying);
     QTest::keyClick(run->window, Qt::Key_Space);
     EXPECT_FALSE(screen->streamer->GetAudioStatus().IsPlaying);
+    // The heart (a QML control of its own) reaches the model's button.
+    Click(run->window, ByText(run->window, QStringLiteral("\u2661")));
+    EXPECT_TRUE(run->stores.favourites.Get().contains(PLAYLIST));
     run->window->resize(1280, 800);
     Shot("game-won-desktop.png");
     EXPECT_EQ(run->stores.records.GetRecord(PLAYLIST).Results[2], 1);

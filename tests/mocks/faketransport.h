@@ -24,7 +24,7 @@ public:
 
     // The answer to every request for `url`; it wins over the handler.
     void Answer(const QUrl& url, platform::WebResponse response) {
-        _answers.insert(url, std::move(response));
+        _answers.emplace(url, std::move(response));
     }
     // Answers the URLs without a canned answer; without one they get Unreachable().
     void AnswerWith(Handler handler) { _handler = std::move(handler); }

@@ -275,7 +275,7 @@ TEST_F(AppleMusicTest, GetPlaylist_AnsweredWithoutAPlaylist_FailsLikeAnyRequest)
 TEST_F(AppleMusicTest, LogResult_NamesTheOutcomeAndTheRetryAfterHeader) {
     struct Case {
         WebResponse response;
-        const char* line;
+        const char* line = nullptr;
     };
     const Case cases[] = {
         {CannedTransport::Status(429, "HTTP 429 Too Many Requests", "30"),

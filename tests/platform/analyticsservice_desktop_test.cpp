@@ -338,7 +338,8 @@ TEST_F(DesktopAnalytics, AWriteThatStopsPartWay_IsCutBackToTheLastWholeLine) {
         QTemporaryDir folder;
         qint64 left = -1;
         AnalyticsFileOptions options;
-        options.write = [&](QFile& file, const QByteArray& bytes) -> qint64 {
+        // The binding by name: clang 14 (clang-tidy) cannot capture a structured binding.
+        options.write = [&, errorAfterPart = errorAfterPart](QFile& file, const QByteArray& bytes) -> qint64 {
             if (left < 0) return file.write(bytes);
             const qint64 taken = file.write(bytes.left(left));
             left -= taken;

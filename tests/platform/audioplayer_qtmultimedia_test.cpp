@@ -39,7 +39,7 @@ protected:
     void TearDown() override { EXPECT_EQ(log.Count(LogLevel::Warning), expectedWarnings); }
 
     QString Wav(double seconds) {
-        const QString path = dir.filePath(QStringLiteral("preview-%1.wav").arg(++files));
+        QString path = dir.filePath(QStringLiteral("preview-%1.wav").arg(++files));
         EXPECT_TRUE(testsupport::WriteSilentWav(path, seconds));
         return path;
     }

@@ -66,8 +66,8 @@ TEST(DesktopUrlOpener, ReturnsWhetherTheSystemOpenedIt_AndWarnsWithoutTheQuery) 
     // A handler without that method fails the open, so no real browser is started.
     QDesktopServices::setUrlHandler(QStringLiteral("tunefox-fails"), &handler, "missing");
     struct Case {
-        const char* url;
-        bool opened;
+        const char* url = nullptr;
+        bool opened = false;
         std::optional<QString> warning;
     };
     const Case cases[] = {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 using mocks::FakeTransport;
-using platform::RequestResult;
 using platform::WebRequest;
 using platform::WebResponse;
 

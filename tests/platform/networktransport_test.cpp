@@ -667,7 +667,8 @@ TEST_F(NetworkTransportTest, AbortedOrAbandonedRequest_IsNeverAnswered_AndItsCon
 
 TEST_F(NetworkTransportTest, AbortAfterTheAnswer_DoesNothing) {
     auto [calls, abort] = Send(transport, Request(QStringLiteral("/text")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->count > 0; }, 10000));
+    // The binding by name: clang 14 (clang-tidy) cannot capture a structured binding.
+    ASSERT_TRUE(QTest::qWaitFor([&calls = calls] { return calls->count > 0; }, 10000));
     abort();
     QCoreApplication::processEvents();
     EXPECT_EQ(calls->count, 1);

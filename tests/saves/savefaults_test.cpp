@@ -35,7 +35,7 @@ public:
 
     // Fills what is left with a file of its own; returns its path.
     QString Fill() const {
-        const QString path = QFile::decodeName(_folder) + QStringLiteral("/filler");
+        QString path = QFile::decodeName(_folder) + QStringLiteral("/filler");
         QFile filler(path);
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return path;
         const QByteArray chunk(1024, 'x');

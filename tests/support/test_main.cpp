@@ -5,11 +5,13 @@
 // Read by LeakSanitizer in sanitizer builds. GStreamer's PulseAudio device probe leaks its context when no
 // sound server answers, and GLib keeps allocations it never frees; neither is ours. GLib is built without
 // frame pointers, so its leaks show no caller to match more narrowly.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the sanitizer runtime looks for.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libpulse.so\n"
            "leak:libglib-2.0.so\n";
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
 }

@@ -42,14 +42,14 @@ std::string SecondId(const std::string& of) {
 namespace {
 
 struct PlaylistSeed {
-    const char* id;
-    const char* name;
-    const char* curator;
-    const char* type;
-    const char* standard;
-    const char* shortText;
-    int tracks;
-    const char* genre;
+    const char* id = nullptr;
+    const char* name = nullptr;
+    const char* curator = nullptr;
+    const char* type = nullptr;
+    const char* standard = nullptr;
+    const char* shortText = nullptr;
+    int tracks = 0;
+    const char* genre = nullptr;
     bool chart = false;
     int noPreviewEvery = 0;  // every n-th track has no preview; 0: all have one
 };

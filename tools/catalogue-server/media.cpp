@@ -157,7 +157,7 @@ QByteArray PreviewWav(const std::string& trackId) {
         double frequency;
         double length;
     };
-    std::array<Note, 8> motif;
+    std::array<Note, 8> motif{};
     for (Note& note : motif) {
         const int midi = root + draw.Pick(kScale);
         note = {440.0 * std::pow(2.0, (midi - 69) / 12.0), beat * (draw.Chance(30) ? 2 : 1)};

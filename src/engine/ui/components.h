@@ -9,11 +9,14 @@
 #include <QString>
 
 // The ui components that behaviours hold and QML draws. Setters return early when nothing changes.
+// In QML, a name that Qt's own modules use too gets the namespace as a prefix (UiImage, UiButton): the
+// order of imports then never decides which type a name means. Bases are named in full: Qt 6.4's type
+// registrar does not look them up from inside a namespace, and QML tools would miss what is inherited.
 namespace engine::ui {
 
-class Image : public Component {
+class Image : public engine::Component {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(UiImage)
     QML_UNCREATABLE("Added to elements from C++")
     // An image URL QML can show ("image://..." for sprites made in C++, or a file/qrc/http URL).
     Q_PROPERTY(QString source READ GetSource WRITE SetSource NOTIFY sourceChanged)
@@ -40,9 +43,9 @@ private:
     double _fillAmount = 1.0;
 };
 
-class Label : public Component {
+class Label : public engine::Component {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(UiLabel)
     QML_UNCREATABLE("Added to elements from C++")
     Q_PROPERTY(QString text READ GetText WRITE SetText NOTIFY textChanged)
     Q_PROPERTY(QColor color READ GetColor WRITE SetColor NOTIFY colorChanged)
@@ -67,9 +70,9 @@ private:
     bool _richText = false;
 };
 
-class Button : public Component {
+class Button : public engine::Component {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(UiButton)
     QML_UNCREATABLE("Added to elements from C++")
     Q_PROPERTY(bool interactable READ IsInteractable WRITE SetInteractable NOTIFY interactableChanged)
 
@@ -92,7 +95,7 @@ private:
 class Toggle;
 
 // At most one toggle of a group is on, unless the group allows none.
-class ToggleGroup : public Component {
+class ToggleGroup : public engine::Component {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Added to elements from C++")
@@ -107,7 +110,7 @@ private:
     QList<Toggle*> _toggles;
 };
 
-class Toggle : public Component {
+class Toggle : public engine::Component {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Added to elements from C++")
@@ -143,7 +146,7 @@ private:
     ToggleGroup* _group = nullptr;
 };
 
-class InputField : public Component {
+class InputField : public engine::Component {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Added to elements from C++")
@@ -177,9 +180,9 @@ private:
 };
 
 // A bar with a value between its minimum and maximum (the play bar). Drawn only: the player does not drag it.
-class Slider : public Component {
+class Slider : public engine::Component {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(UiSlider)
     QML_UNCREATABLE("Added to elements from C++")
     Q_PROPERTY(double value READ GetValue WRITE SetValue NOTIFY valueChanged)
     Q_PROPERTY(double minValue READ GetMinValue WRITE SetMinValue NOTIFY rangeChanged)
@@ -206,7 +209,7 @@ private:
 
 // A scrolled list's position: 0 at the top, 1 at the bottom. QML writes it as the player scrolls; code
 // moves the list by setting it.
-class ScrollRect : public Component {
+class ScrollRect : public engine::Component {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Added to elements from C++")
