@@ -33,7 +33,7 @@ bool IsRemote(const QUrl& url) {
 }
 
 QUrl SourceUrl(const QString& url) {
-    const QUrl parsed(url);
+    QUrl parsed(url);
     if (IsRemote(parsed) || parsed.scheme() == u"file" || parsed.scheme() == u"qrc") return parsed;
     // Anything else is a path, a Windows drive letter included.
     return QUrl::fromLocalFile(url);

@@ -359,8 +359,7 @@ QHash<QString, FileEntry> ReadFile(const QString& path) {
         FileEntry entry;
         entry.line = number;
         entry.text = FileValue(line.sliced(equals + 1), entry.problem);
-        entries.insert(section.isEmpty() ? name.toString() : section + u'/' + name.toString(),
-                       std::move(entry));
+        entries.insert(section.isEmpty() ? name.toString() : section + u'/' + name.toString(), entry);
     }
     return entries;
 }

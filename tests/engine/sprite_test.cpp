@@ -101,8 +101,8 @@ TEST(DecodePicture, AHugePicture_IsDecodedWithinTheSizeAskedFor_WithoutTheFullBi
     };
     struct Case {
         QSize picture;
-        QImage::Format pixels;
-        const char* format;
+        QImage::Format pixels = QImage::Format_Invalid;
+        const char* format = nullptr;
         QSize maxSize;
         QSize decoded;
     };

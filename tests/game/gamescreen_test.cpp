@@ -236,7 +236,9 @@ class GameOverFaults : public GameScreenTest,
                        public ::testing::WithParamInterface<std::tuple<GameOverFault, bool>> {};
 
 TEST_P(GameOverFaults, AFailedWriteAtTheEnd_NeverCountsTheGameTwice_NorLosesItsLastGuess) {
-    const auto& [fault, restart] = GetParam();
+    const auto& param = GetParam();
+    const auto& fault = std::get<0>(param);
+    const bool restart = std::get<1>(param);
     const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.faults"), 40);
     Open(playlist);
     const Track answer = Answer();

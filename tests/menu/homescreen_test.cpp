@@ -285,9 +285,9 @@ TEST_F(HomeScreenTest,
 
 TEST_F(HomeScreenTest, APictureArrivingAfterItsCardScrolledFarAway_IsLetGo) {
     struct Case {
-        const char* where;
+        const char* where = nullptr;
         QRectF rect;
-        bool kept;
+        bool kept = false;
     };
     const Case cases[] = {
         {"still on screen", QRectF(0, 300, 400, 100), true},

@@ -24,9 +24,9 @@ TEST(MediaDownloads, AFailure_IsLoggedWithHostAndPathOnly_AndReportedOnce) {
                        "?sig=HIDDEN&key=HIDDEN#frag-HIDDEN"));
     enum class Kind { Picture, Preview };
     struct Case {
-        Kind kind;
+        Kind kind = Kind::Picture;
         platform::WebResponse answer;
-        const char* line;
+        const char* line = nullptr;
     };
     const Case cases[] = {
         {Kind::Picture, FakeTransport::HttpError(404),
