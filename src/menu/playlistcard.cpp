@@ -42,6 +42,25 @@ Playlist::Playlist(const Layout& layout, shell::ScreenContext& context, PaletteQ
              _completedOverlay && _mainButton && _palettes);
     _clicks.push_back(_mainButton->OnClicked.Subscribe([this] { LoadGame(); }));
     _clicks.push_back(_favouriteToggle->OnClicked.Subscribe([this] { ToggleFavourite(); }));
+    for (engine::ui::Image* colour : {_backgroundImage, _gradientImage}) {
+        if (colour) connect(colour, &engine::ui::Image::colorChanged, this, &Playlist::UpdateColours);
+    }
+    UpdateColours();
+}
+
+void Playlist::UpdateColours() {
+    // Without its own colour a part shows the other; without either, the colour of an empty palette.
+    const QColor fallback = QColor::fromRgbF(DARK_GREY.r, DARK_GREY.g, DARK_GREY.b, DARK_GREY.a);
+    const QColor background = _backgroundImage ? _backgroundImage->GetColor()
+                              : _gradientImage ? _gradientImage->GetColor()
+                                               : fallback;
+    const QColor gradient = _gradientImage ? _gradientImage->GetColor() : background;
+    const CardColours colours = CardColours::For(background, gradient);
+    if (colours.background == _colours.background && colours.gradient == _colours.gradient &&
+        colours.ink == _colours.ink && colours.inkDim == _colours.inkDim)
+        return;
+    _colours = colours;
+    emit coloursChanged();
 }
 
 void Playlist::Awake() {
@@ -133,7 +152,14 @@ void Playlist::Setup(MusicData::PlaylistPtr playlistResponse) {
 }
 
 void Playlist::SetFavouriteInstant() {
-    _favouriteButton->Transition(_context.Favourites().Get().contains(_playlistId), true);
+    SetFavourite(_context.Favourites().Get().contains(_playlistId), true);
+}
+
+void Playlist::SetFavourite(bool favourite, bool snap) {
+    _favouriteButton->Transition(favourite, snap);
+    if (favourite == _favourite) return;
+    _favourite = favourite;
+    emit favouriteChanged();
 }
 
 void Playlist::Refresh() {
@@ -238,7 +264,7 @@ FloatColor Playlist::ExtractColour(const Huemark::Palette::Palette& palette, int
 void Playlist::ToggleFavourite() {
     const bool active = _context.Favourites().Update(_playlistId);
     if (active && _playlistResponse) _context.Playlists().Update(_playlistId, _playlistResponse);
-    _favouriteButton->Transition(active, false);
+    SetFavourite(active, false);
 }
 
 void Playlist::LoadGame() {

@@ -8,6 +8,7 @@
 #include "engine/routine.h"
 #include "engine/ui/components.h"
 #include "engine/ui/sprite.h"
+#include "menu/cardcolours.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -60,6 +61,13 @@ class Playlist : public engine::Behaviour {
     // Within a screen's height of the screen, by the settled layout: only such a card is drawn in full, so
     // that a long list costs little beyond what is near the screen.
     Q_PROPERTY(bool nearScreen READ IsNearScreen NOTIFY nearScreenChanged)
+    // What the card draws, from its background and gradient colours (CardColours).
+    Q_PROPERTY(QColor shownBackground READ ShownBackground NOTIFY coloursChanged)
+    Q_PROPERTY(QColor shownGradient READ ShownGradient NOTIFY coloursChanged)
+    Q_PROPERTY(QColor ink READ Ink NOTIFY coloursChanged)
+    Q_PROPERTY(QColor inkDim READ InkDim NOTIFY coloursChanged)
+    // Whether the playlist is among the favourites (for the heart's name; the heart draws its own tween).
+    Q_PROPERTY(bool favourite READ IsFavourite NOTIFY favouriteChanged)
 
 public:
     // The colour when no palette swatch is there at all.
@@ -95,6 +103,12 @@ public:
     bool IsFarOffScreen() const;
     bool HoldsArtwork() const { return !_sprite.IsNull(); }
     bool IsNearScreen() const { return _nearScreen; }
+    const CardColours& Colours() const { return _colours; }
+    QColor ShownBackground() const { return _colours.background; }
+    QColor ShownGradient() const { return _colours.gradient; }
+    QColor Ink() const { return _colours.ink; }
+    QColor InkDim() const { return _colours.inkDim; }
+    bool IsFavourite() const { return _favourite; }
 
     // The next present colour of the palette from `offset` (advanced past every colour read), in the order
     // light vibrant, vibrant, dark vibrant, light muted, muted, dark muted; dark grey after six misses.
@@ -105,6 +119,8 @@ public:
 signals:
     void playlistIdChanged();
     void nearScreenChanged();
+    void coloursChanged();
+    void favouriteChanged();
 
 protected:
     void Awake() override;
@@ -114,6 +130,8 @@ protected:
 private:
     void Refresh();
     void SetFavouriteInstant();
+    void SetFavourite(bool favourite, bool snap);
+    void UpdateColours();
     void LoadImage();
     void SetImage(const engine::ui::Sprite& image);
     void TestVisibilitySoon();
@@ -142,6 +160,8 @@ private:
     QString _startingSpriteName = QStringLiteral("GenericLogo");
     bool _wasVisible = false;
     bool _nearScreen = false;
+    bool _favourite = false;
+    CardColours _colours;
     engine::RoutineHandle _visibilityTest;
     // The shown artwork, kept alive for QML.
     engine::ui::Sprite _sprite;

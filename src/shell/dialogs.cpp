@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace shell {
@@ -36,22 +37,35 @@ bool Dialogs::ShowModalWindow(const QString& title, const QString& body, std::fu
         return false;
     }
     if (window->Priority() > priority) return false;
+    PutBackOpenWindow();
     window->GetElement()->SetActive(true);
     window->Setup(title, body, std::move(action), closeButton, confirmButtonText, priority);
+    _connectionIssueShown = false;
     RefreshDimmer();
     return true;
 }
 
 void Dialogs::ShowModalWindow(bool active) {
-    if (ModalWindow* window = _window.data()) window->GetElement()->SetActive(active);
+    if (ModalWindow* window = _window.data()) {
+        if (active) PutBackOpenWindow();
+        window->GetElement()->SetActive(active);
+    }
+    if (!active) {
+        _connectionIssueShown = false;
+        ShowNextWindow();
+    }
     RefreshDimmer();
 }
 
 void Dialogs::ShowConnectionIssueWindow() {
-    ShowModalWindow(
+    _connectionIssueShown = ShowModalWindow(
         QStringLiteral("No Internet Connection"),
         QStringLiteral("Looks like there is an issue with your internet connection"), [] {}, false,
         QStringLiteral("Try Again"), 0);
+}
+
+void Dialogs::CloseConnectionIssueWindow() {
+    if (_connectionIssueShown && IsModalWindowShown()) ShowModalWindow(false);
 }
 
 void Dialogs::ShowError(const QString& message) {
@@ -69,13 +83,48 @@ void Dialogs::ShowWindow(const QString& name, bool active) {
         engine::Log::Warning(QStringLiteral("Window '%1' is not there").arg(name), lcShell());
         return;
     }
-    window->GetElement()->SetActive(active);
+    if (!active) {
+        _waiting.removeAll(name);
+        window->GetElement()->SetActive(false);
+        ShowNextWindow();
+    } else if (!window->GetElement()->IsActiveSelf()) {
+        if (IsModalWindowShown() || IsAnyWindowShown()) {
+            if (!_waiting.contains(name)) _waiting.append(name);
+        } else {
+            window->GetElement()->SetActive(true);
+        }
+    }
     RefreshDimmer();
 }
 
 bool Dialogs::IsWindowShown(const QString& name) const {
     ShellWindow* window = Window(name);
     return window && window->GetElement()->IsActiveSelf();
+}
+
+bool Dialogs::IsAnyWindowShown() const {
+    return std::any_of(_windows.begin(), _windows.end(), [](const QPointer<ShellWindow>& window) {
+        return window && window->GetElement()->IsActiveSelf();
+    });
+}
+
+void Dialogs::PutBackOpenWindow() {
+    for (const QPointer<ShellWindow>& window : _windows) {
+        if (!window || !window->GetElement()->IsActiveSelf()) continue;
+        window->GetElement()->SetActive(false);
+        _waiting.removeAll(window->Name());
+        _waiting.prepend(window->Name());
+    }
+}
+
+void Dialogs::ShowNextWindow() {
+    if (IsModalWindowShown() || IsAnyWindowShown()) return;
+    while (!_waiting.isEmpty()) {
+        if (ShellWindow* window = Window(_waiting.takeFirst())) {
+            window->GetElement()->SetActive(true);
+            return;
+        }
+    }
 }
 
 ShellWindow* Dialogs::Window(const QString& name) const {
@@ -88,10 +137,7 @@ ShellWindow* Dialogs::Window(const QString& name) const {
 void Dialogs::RefreshDimmer() {
     engine::Element* dimmer = _dimmer.data();
     if (!dimmer) return;
-    bool open = IsModalWindowShown();
-    for (const QPointer<ShellWindow>& window : _windows)
-        open = open || (window && window->GetElement()->IsActiveSelf());
-    dimmer->SetActive(open);
+    dimmer->SetActive(IsModalWindowShown() || IsAnyWindowShown());
 }
 
 }  // namespace shell

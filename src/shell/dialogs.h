@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -68,6 +69,11 @@ private:
 // The one modal dialog and the shell's windows, over one dimmer that lies under whatever is open. Owned by
 // the screen context; the core screen binds its dialog, dimmer and windows when it is built. Without them
 // (before the core screen, or after it went at quit) a dialog or window is dropped with a warning.
+//
+// One thing at a time is open over the dimmer. The dialog goes first: a window asked for while the dialog or
+// another window is open waits and opens once they have closed, in the order asked; a dialog that comes
+// while a window is open puts the window back at the head of the waiting ones. Among dialogs the priority
+// rule decides.
 class Dialogs {
 public:
     // `checkToday` runs before any window opens.
@@ -85,23 +91,38 @@ public:
     // Shows or hides the dialog.
     void ShowModalWindow(bool active);
     void ShowConnectionIssueWindow();
+    // Closes the connection dialog if it is the one on screen (the network answered: it says nothing true
+    // any more, and its Try Again does nothing beyond closing). Any other dialog stays.
+    void CloseConnectionIssueWindow();
     // The dialog for whatever the engine's boundary caught.
     void ShowError(const QString& message);
     // Whether the dialog is on screen.
     bool IsModalWindowShown() const;
 
-    // The daily check, then the window. An unknown name is a warning.
+    // The daily check, then the window: it opens, or waits its turn behind what is open; closing one that
+    // waits takes it out of the queue. An unknown name is a warning.
     void ShowWindow(const QString& name, bool active);
+    // Whether it is on screen (not waiting).
     bool IsWindowShown(const QString& name) const;
+    bool IsWindowWaiting(const QString& name) const { return _waiting.contains(name); }
     ShellWindow* Window(const QString& name) const;
 
 private:
     void RefreshDimmer();
+    bool IsAnyWindowShown() const;
+    // Hides the open window, which then waits first in line.
+    void PutBackOpenWindow();
+    // Opens the first waiting window when nothing is open.
+    void ShowNextWindow();
 
     std::function<void()> _checkToday;
     QPointer<engine::Element> _dimmer;
     QPointer<ModalWindow> _window;
     QList<QPointer<ShellWindow>> _windows;
+    // Windows asked for that wait for the dialog or another window to close, first in line first.
+    QStringList _waiting;
+    // Whether the dialog on screen is the connection dialog.
+    bool _connectionIssueShown = false;
     engine::Subscription _closeSubscription;
 };
 

@@ -60,6 +60,8 @@ engine::Routine<> GameManager::StartUp() {
 }
 
 void GameManager::Boot() {
+    // The network answered: a connection dialog still up is stale.
+    _context.GetDialogs().CloseConnectionIssueWindow();
     const auto& loaded = GetRuntime()->Scenes().GetLoaded();
     if (loaded.size() == 1 && loaded.first()->GetName() == Navigator::CORE_SCENE)
         _context.GetNavigator().LoadMenu();

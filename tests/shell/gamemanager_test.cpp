@@ -24,6 +24,10 @@ using engine::Element;
 using shell::GameManager;
 using shell::Navigator;
 
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // The root of the menu and game screens; runs `start` when it starts.
@@ -258,6 +262,7 @@ TEST_F(GameManagerTest, ReviewWindow_OnReturningToTheMenu_After7AndEvery15Finish
 TEST_F(GameManagerTest, ANewDay_SeenOnRegainingFocus_RedrawsTheViewsOnce) {
     Boot();
     Nav().LoadingComplete();
+    Dialogs().ShowWindow(shell::windows::HOW_TO_PLAY, false);  // seen: the statistics below need not wait
     player.UpdateGamesStarted();
     progress.Update(Saves::RecordData(1));
     int refreshes = 0;
@@ -362,6 +367,65 @@ TEST_F(GameManagerTest, TheDimmer_StaysUnderWhateverIsStillOpen) {
     EXPECT_TRUE(dimmer->IsActiveSelf()) << "the statistics window is still open";
     Dialogs().Window(shell::windows::STATS)->CloseButton()->click();
     EXPECT_FALSE(dimmer->IsActiveSelf());
+}
+
+TEST_F(GameManagerTest, AStaleConnectionDialog_ClosesWhenTheNetworkAnswers_AndHowToPlayOpensAlone) {
+    Frames(60, 0.1);  // offline for six seconds: the dialog came at five
+    ASSERT_EQ(DialogTitle(), QStringLiteral("No Internet Connection"));
+    Boot();
+    EXPECT_EQ(DialogTitle(), QString()) << "the dialog outlived the outage";
+    EXPECT_TRUE(Dialogs().IsWindowShown(shell::windows::HOW_TO_PLAY));
+    EXPECT_TRUE(dimmer->IsActiveSelf());
+    Dialogs().Window(shell::windows::HOW_TO_PLAY)->CloseButton()->click();
+    EXPECT_FALSE(dimmer->IsActiveSelf());
+}
+
+// One thing at a time over the dimmer: windows wait for the dialog and for each other.
+TEST_F(GameManagerTest, OneDialogOrWindowAtATime_TheOthersWaitTheirTurn_UnderOneDimmer) {
+    using namespace shell::windows;
+    const QStringList names{STATS, STREAK, CREDITS, HOW_TO_PLAY, REVIEW};
+    // What is on screen over the dimmer: the dialog's title or the window's name; empty for nothing.
+    auto open = [&]() -> QStringList {
+        QStringList shown;
+        if (Dialogs().IsModalWindowShown()) shown << DialogTitle();
+        for (const QString& name : names) {
+            if (Dialogs().IsWindowShown(name)) shown << name;
+        }
+        EXPECT_EQ(dimmer->IsActiveSelf(), !shown.isEmpty());
+        return shown;
+    };
+    auto close = [&](const QString& name) { Dialogs().Window(name)->CloseButton()->click(); };
+
+    // A request that failed before the network answered: its dialog is not stale, How to Play waits.
+    Dialogs().ShowModalWindow(
+        QStringLiteral("Error!"), QStringLiteral("B"), [] {}, false, QStringLiteral("Retry"), 99);
+    Boot();
+    EXPECT_EQ(open(), QStringList{"Error!"});
+    EXPECT_TRUE(Dialogs().IsWindowWaiting(HOW_TO_PLAY));
+    modalWindow->ConfirmButton()->click();
+    EXPECT_EQ(open(), QStringList{HOW_TO_PLAY});
+
+    // A dialog over the open window: the window steps back and returns when the dialog closes.
+    Dialogs().ShowError(QStringLiteral("Could not write Player.json"));
+    EXPECT_EQ(open(), QStringList{"Something Went Wrong"});
+    modalWindow->CloseButton()->click();
+    EXPECT_EQ(open(), QStringList{HOW_TO_PLAY});
+
+    // Windows queue in the order asked; one closed while it waits leaves the queue.
+    Dialogs().ShowWindow(STATS, true);
+    Dialogs().ShowWindow(REVIEW, true);
+    Dialogs().ShowWindow(STATS, true);
+    EXPECT_EQ(open(), QStringList{HOW_TO_PLAY});
+    Dialogs().ShowWindow(STATS, false);
+    close(HOW_TO_PLAY);
+    EXPECT_EQ(open(), QStringList{REVIEW});
+    Dialogs().ShowConnectionIssueWindow();
+    EXPECT_EQ(open(), QStringList{"No Internet Connection"});
+    modalWindow->ConfirmButton()->click();
+    EXPECT_EQ(open(), QStringList{REVIEW});
+    close(REVIEW);
+    EXPECT_EQ(open(), QStringList());
+    EXPECT_FALSE(Dialogs().IsWindowWaiting(STATS));
 }
 
 TEST_F(GameManagerTest, ALateCallback_OnceTheCoreScreenIsGone_OrAfterQuit_DoesNothing) {
