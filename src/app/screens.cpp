@@ -215,6 +215,8 @@ engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services)
         results.guessPips.append(With<engine::ui::Image>("Pip", pips));
     results.openButton = With<Button>("Open", panel);
     results.shareButton = With<Button>("Share", panel);
+    results.nextTrackText = With<Label>("NextTrack", panel);
+    results.noticeText = With<Label>("Notice", panel);
     results.wonFeedback = config.wonFeedback;
     results.lostFeedback = config.lostFeedback;
     results.shareLink = config.shareLink;

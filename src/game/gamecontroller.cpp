@@ -32,6 +32,19 @@ QColor GuessColourDefinition::GetColour(GuessStatus guessStatus) const {
     }
 }
 
+QString GuessStatusWords(GuessStatus guessStatus) {
+    switch (guessStatus) {
+        case GuessStatus::Skip:
+            return QStringLiteral("Skipped");
+        case GuessStatus::Wrong:
+            return QStringLiteral("Wrong");
+        case GuessStatus::Partial:
+            return QStringLiteral("Partly right, an artist matches");
+        default:
+            return QStringLiteral("Correct");
+    }
+}
+
 Guess::Guess(engine::ui::Image* image, engine::ui::Label* text, const GuessColourDefinition* colours)
     : _image(image), _text(text), _colours(colours) {
     Q_ASSERT(_image && _text && _colours);
@@ -42,6 +55,9 @@ void Guess::SetGuess(const QString& guess, GuessStatus guessStatus) {
     _text->GetElement()->SetActive(true);
     _image->SetColor(_colours->GetColour(guessStatus));
     _image->GetElement()->SetActive(true);
+    if (_status == guessStatus) return;
+    _status = guessStatus;
+    emit statusChanged();
 }
 
 GameController::GameController(const Layout& layout, const GuessColourDefinition* colours,

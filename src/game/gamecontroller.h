@@ -14,6 +14,8 @@
 #include <QColor>
 #include <QDate>
 
+#include <optional>
+
 namespace shell {
 class ScreenContext;
 }
@@ -45,6 +47,9 @@ private:
     QColor _correctColour;
 };
 
+// A guess's outcome in words, for those who cannot tell the colours apart or do not see them.
+QString GuessStatusWords(GuessStatus guessStatus);
+
 // One guess row: a feedback colour and the guess's text, both hidden until the guess is made.
 class Guess : public engine::Behaviour {
     Q_OBJECT
@@ -52,16 +57,26 @@ class Guess : public engine::Behaviour {
     QML_UNCREATABLE("Built by the game screen's builder")
     Q_PROPERTY(engine::ui::Image* image MEMBER _image CONSTANT)
     Q_PROPERTY(engine::ui::Label* text MEMBER _text CONSTANT)
+    // The outcome as a GuessStatus value (the row's symbol) and in words; -1 and empty until the guess is
+    // made.
+    Q_PROPERTY(int status READ Status NOTIFY statusChanged)
+    Q_PROPERTY(QString statusText READ StatusText NOTIFY statusChanged)
 
 public:
     Guess(engine::ui::Image* image, engine::ui::Label* text, const GuessColourDefinition* colours);
 
     void SetGuess(const QString& guess, GuessStatus guessStatus);
+    int Status() const { return _status ? static_cast<int>(*_status) : -1; }
+    QString StatusText() const { return _status ? GuessStatusWords(*_status) : QString(); }
+
+signals:
+    void statusChanged();
 
 private:
     engine::ui::Image* _image;
     engine::ui::Label* _text;
     const GuessColourDefinition* _colours;
+    std::optional<GuessStatus> _status;
 };
 
 // Runs one game of the day: restores today's guesses, takes skips and answers, judges them, lengthens the

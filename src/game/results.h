@@ -4,11 +4,13 @@
 #include "common/musicdata.h"
 #include "engine/behaviour.h"
 #include "engine/objectlistmodel.h"
+#include "engine/routine.h"
 #include "engine/ui/components.h"
 #include "engine/ui/sprite.h"
 #include "saves/dailyprogressdata.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QDate>
 
 #include <functional>
 
@@ -39,6 +41,14 @@ class Results : public engine::Behaviour {
     Q_PROPERTY(engine::ObjectListModel* pips READ PipRows CONSTANT)
     Q_PROPERTY(engine::ui::Button* openButton MEMBER _openButton CONSTANT)
     Q_PROPERTY(engine::ui::Button* shareButton MEMBER _shareButton CONSTANT)
+    Q_PROPERTY(engine::ui::Label* nextTrackText MEMBER _nextTrackText CONSTANT)
+    // What the last press of Share or Open track did; noticeShown says it again for the same text.
+    Q_PROPERTY(engine::ui::Label* noticeText MEMBER _noticeText CONSTANT)
+    Q_PROPERTY(bool won READ Won NOTIFY populated)
+    // Per pip, the GuessStatus value of its guess; -1 after the last guess of a won game.
+    Q_PROPERTY(QList<int> pipStatuses READ PipStatuses NOTIFY populated)
+    // The pips in words.
+    Q_PROPERTY(QString pipsText READ PipsText NOTIFY populated)
 
 public:
     struct Layout {
@@ -52,6 +62,8 @@ public:
         QList<engine::ui::Image*> guessPips;
         engine::ui::Button* openButton = nullptr;
         engine::ui::Button* shareButton = nullptr;
+        engine::ui::Label* nextTrackText = nullptr;
+        engine::ui::Label* noticeText = nullptr;
         QStringList wonFeedback;
         QStringList lostFeedback;
         QString shareLink;
@@ -74,8 +86,24 @@ public:
     void Share();
     // "{playlist}\n{six squares}\nPlay Tunefox now: {link}"
     QString ShareText() const;
+    bool Won() const { return _won; }
+    QList<int> PipStatuses() const;
+    QString PipsText() const;
+    // "Next track in HH:MM:SS" for what is left until the next local midnight, seconds rounded up.
+    static QString NextTrackText(qint64 millisecondsLeft);
+
+signals:
+    void populated();
+    void noticeShown();
+
+protected:
+    void OnEnable() override;
 
 private:
+    void ShowNotice(const QString& text);
+    // Redraws the countdown on each second while the panel is shown, asleep in between.
+    engine::Routine<> CountDown();
+
     engine::ui::Label* _songText;
     engine::ui::Label* _artistText;
     engine::ui::Image* _image;
@@ -87,6 +115,8 @@ private:
     engine::ObjectListModel _pipRows;
     engine::ui::Button* _openButton;
     engine::ui::Button* _shareButton;
+    engine::ui::Label* _nextTrackText;
+    engine::ui::Label* _noticeText;
     QStringList _wonFeedback;
     QStringList _lostFeedback;
     QString _shareLink;
@@ -94,6 +124,10 @@ private:
     GameController* _controller;
     QString _url;
     QList<Saves::GuessData> _guesses;
+    bool _won = false;
+    // The day of the game shown: its next track comes at the midnight after it.
+    QDate _day;
+    engine::RoutineHandle _countDown;
     // Keeps the shown artwork's picture alive for QML.
     engine::ui::Sprite _sprite;
     std::vector<engine::Subscription> _clicks;

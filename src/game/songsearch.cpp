@@ -1,5 +1,9 @@
 #include "game/songsearch.h"
 
+#include "engine/errorboundary.h"
+
+#include <algorithm>
+
 namespace game {
 
 Suggestion::Suggestion(engine::ui::Label* text, engine::ui::Button* button) : _text(text), _button(button) {
@@ -26,6 +30,7 @@ SongSearch::SongSearch(const Layout& layout, Search search)
 void SongSearch::Clear() {
     _submitButton->SetInteractable(false);
     _currentlySelected.reset();
+    SetHighlighted(-1);
     // Out of the list at once; the rows' elements go at the end of the frame.
     _rows.Clear();
     for (Suggestion* row : std::exchange(_currentSuggestions, {})) row->GetElement()->Destroy();
@@ -67,6 +72,63 @@ void SongSearch::Pick(Suggestion* row, const MusicData::Track& track) {
     _currentlySelected = picked;
     _submitButton->SetInteractable(true);
     _suggestions->SetActive(false);
+}
+
+void SongSearch::SetHighlighted(int row) {
+    if (_highlighted == row) return;
+    _highlighted = row;
+    emit highlightedChanged();
+}
+
+void SongSearch::MoveHighlight(int step) {
+    if (_currentSuggestions.isEmpty()) return;
+    if (!_suggestions->IsActiveSelf()) {
+        _suggestions->SetActive(true);
+        return;
+    }
+    const auto last = static_cast<int>(_currentSuggestions.size()) - 1;
+    SetHighlighted(std::clamp(_highlighted + step, -1, last));
+}
+
+void SongSearch::Accept() {
+    if (_suggestions->IsActiveSelf()) {
+        Suggestion* row = nullptr;
+        if (_highlighted >= 0 && _highlighted < _currentSuggestions.size()) {
+            row = _currentSuggestions[_highlighted];
+        } else if (_currentSuggestions.size() == 1) {
+            row = _currentSuggestions.first();
+        }
+        if (!row) return;
+        row->GetButton()->click();
+    }
+    if (_currentlySelected && _submitButton->IsInteractable()) _submitButton->click();
+}
+
+bool SongSearch::CloseSuggestions() {
+    if (!_suggestions->IsActiveSelf()) return false;
+    _suggestions->SetActive(false);
+    SetHighlighted(-1);
+    return true;
+}
+
+void SongSearch::moveHighlight(int step) noexcept {
+    engine::AssertMainThread();
+    if (!TakesInput()) return;
+    engine::Guard("move highlight", this, [&] { MoveHighlight(step); });
+}
+
+void SongSearch::accept() noexcept {
+    engine::AssertMainThread();
+    if (!TakesInput()) return;
+    engine::Guard("accept", this, [this] { Accept(); });
+}
+
+bool SongSearch::closeSuggestions() noexcept {
+    engine::AssertMainThread();
+    bool closed = false;
+    if (!TakesInput()) return closed;
+    engine::Guard("close suggestions", this, [&] { closed = CloseSuggestions(); });
+    return closed;
 }
 
 void SongSearch::ResetInput() {

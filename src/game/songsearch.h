@@ -48,6 +48,8 @@ class SongSearch : public engine::Behaviour {
     Q_PROPERTY(engine::ui::Button* submitButton MEMBER _submitButton CONSTANT)
     Q_PROPERTY(engine::ui::ScrollRect* scrollRect MEMBER _scrollRect CONSTANT)
     Q_PROPERTY(engine::ObjectListModel* rows READ Rows CONSTANT)
+    // The row that Up and Down moved to, -1 for none.
+    Q_PROPERTY(int highlighted READ Highlighted NOTIFY highlightedChanged)
 
 public:
     static constexpr int MAX_SUGGESTIONS = 50;
@@ -74,9 +76,28 @@ public:
 
     engine::ObjectListModel* Rows() { return &_rows; }
     const QList<Suggestion*>& CurrentSuggestions() const { return _currentSuggestions; }
+    int Highlighted() const { return _highlighted; }
+
+    // Down and Up in the answer box: the next or the previous row, from none to the first and back to none
+    // above it; a list the player closed opens again.
+    void MoveHighlight(int step);
+    // Enter in the answer box: picks the highlighted row, or the only row shown, then submits what is
+    // picked. With several rows and none highlighted it does nothing: the top row is not the player's pick.
+    void Accept();
+    // Escape: hides the list and keeps the text; true when there was a list to hide.
+    bool CloseSuggestions();
+
+    // The same, from QML.
+    Q_INVOKABLE void moveHighlight(int step) noexcept;
+    Q_INVOKABLE void accept() noexcept;
+    Q_INVOKABLE bool closeSuggestions() noexcept;
+
+signals:
+    void highlightedChanged();
 
 private:
     void Clear();
+    void SetHighlighted(int row);
     void Pick(Suggestion* row, const MusicData::Track& track);
     Suggestion* MakeRow();
 
@@ -89,6 +110,7 @@ private:
     Search _search;
     QList<Suggestion*> _currentSuggestions;
     std::optional<MusicData::Track> _currentlySelected;
+    int _highlighted = -1;
     engine::ObjectListModel _rows;
     engine::Subscription _typed;
 };

@@ -7,12 +7,14 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 namespace {
@@ -22,6 +24,31 @@ constexpr int STILL_LIMIT_MS = 2000;
 constexpr int WATCH_INTERVAL_MS = 250;
 
 enum class Sound { Device, Clock };
+
+// Played on the clock, a preview's sound goes nowhere, yet GStreamer's sink still tries the sound server for
+// every preview it loads, and the media player logs each refusal as a warning ("Failed to connect: Connection
+// refused") that reads like the catalogue failing. Those warnings are turned off while the clock plays; the
+// rules of QT_LOGGING_RULES apply first, so nothing else of the category changes.
+constexpr char MEDIA_PLAYER_CATEGORY[] = "qt.multimedia.player";
+std::atomic<bool> quietMediaPlayer{false};
+QLoggingCategory::CategoryFilter rulesFilter = nullptr;
+
+void MediaPlayerFilter(QLoggingCategory* category) {
+    if (rulesFilter) rulesFilter(category);
+    if (quietMediaPlayer && qstrcmp(category->categoryName(), MEDIA_PLAYER_CATEGORY) == 0)
+        category->setEnabled(QtWarningMsg, false);
+}
+
+void QuietMediaPlayerWarnings(bool quiet) {
+    static const bool installed = [] {
+        rulesFilter = QLoggingCategory::installFilter(MediaPlayerFilter);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    if (quietMediaPlayer.exchange(quiet) == quiet) return;
+    // Installing again runs the filter over every category there is.
+    QLoggingCategory::installFilter(MediaPlayerFilter);
+}
 
 bool IsReady(QMediaPlayer::MediaStatus status) {
     return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
@@ -249,7 +276,9 @@ public:
                 lcPlatform());
             return;
         }
-        _track = std::make_unique<Track>(source, ChooseSound());
+        const Sound sound = ChooseSound();
+        QuietMediaPlayerWarnings(sound == Sound::Clock);
+        _track = std::make_unique<Track>(source, sound);
     }
 
     void Pause() override {

@@ -60,8 +60,8 @@ void ScreenContext::Share(const QString& message) const {
     if (_devices.share) _devices.share->Share(message);
 }
 
-void ScreenContext::OpenUrl(const QUrl& url) const {
-    if (_devices.urls) _devices.urls->Open(url);
+bool ScreenContext::OpenUrl(const QUrl& url) const {
+    return _devices.urls && _devices.urls->Open(url);
 }
 
 std::function<void(const QString&, const QString&, std::function<void()>, bool, const QString&, int)>

@@ -88,7 +88,8 @@ public:
     // False only when the device says it has no network at all.
     bool IsInternetReachable() const;
     void Share(const QString& message) const;
-    void OpenUrl(const QUrl& url) const;
+    // False when nothing could open it (no opener, or the system had no handler).
+    bool OpenUrl(const QUrl& url) const;
     // The dialog as the music clients take it.
     std::function<void(const QString&, const QString&, std::function<void()>, bool, const QString&, int)>
     DialogShower();

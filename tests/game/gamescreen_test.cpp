@@ -2,6 +2,7 @@
 #include "apptestbed.h"
 #include "common/utilities.h"
 #include "logcapture.h"
+#include "scopedtimezone.h"
 
 #include <QDir>
 #include <QFile>
@@ -630,6 +631,203 @@ TEST_F(GameScreenTest, TheAnswerBox_ShowsSuggestionsOnlyWhileTyping) {
     field->SetText(QStringLiteral("song 7 "));
     EXPECT_FALSE(search->CurrentlySelected().has_value());
     EXPECT_FALSE(submit->IsInteractable());
+}
+
+// The keys of the answer box, as QML forwards them: Down, Up, Escape and Enter.
+TEST_F(GameScreenTest, Enter_PicksOnlyAHighlightedSuggestionOrTheOnlyOne) {
+    enum class Key { Down, Up, Escape };
+    struct Case {
+        const char* name;
+        QString typed;
+        QList<Key> keys;
+        // The track Enter submits, or none.
+        std::optional<QString> submitted;
+        bool listOpenAfter;
+    };
+    // Tracks 0 to 39: "song 1" lists Song 1 and Song 10 to 19, "song 39" lists only Song 39.
+    const Case cases[] = {
+        {"several rows, none highlighted", QStringLiteral("song 1"), {}, std::nullopt, true},
+        {"Down to the first row", QStringLiteral("song 1"), {Key::Down}, QStringLiteral("t1"), false},
+        {"Down twice", QStringLiteral("song 1"), {Key::Down, Key::Down}, QStringLiteral("t10"), false},
+        {"past the last row stays on it",
+         QStringLiteral("song 39"),
+         {Key::Down, Key::Down},
+         QStringLiteral("t39"),
+         false},
+        {"Up from the first row is none again",
+         QStringLiteral("song 1"),
+         {Key::Down, Key::Up},
+         std::nullopt,
+         true},
+        {"the only row", QStringLiteral("song 39"), {}, QStringLiteral("t39"), false},
+        {"no row", QStringLiteral("zzz"), {}, std::nullopt, true},
+        {"a closed list picks nothing", QStringLiteral("song 39"), {Key::Escape}, std::nullopt, false},
+        {"Down opens a closed list again",
+         QStringLiteral("song 1"),
+         {Key::Down, Key::Escape, Key::Down},
+         std::nullopt,
+         true},
+        {"and moves in it after",
+         QStringLiteral("song 1"),
+         {Key::Escape, Key::Down, Key::Down},
+         QStringLiteral("t1"),
+         false},
+    };
+    int game = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Screen()) {
+            Controller().ReturnToMenu();
+            Frames(5);
+        }
+        Open(MakePlaylist(QStringLiteral("pl.enter-%1").arg(game++), 40));
+        game::SongSearch* search = Screen()->songSearch;
+        auto* panel = search->property("suggestions").value<engine::Element*>();
+        search->property("inputField").value<engine::ui::InputField*>()->SetText(c.typed);
+        for (const Key key : c.keys) {
+            if (key == Key::Escape) {
+                EXPECT_TRUE(search->closeSuggestions());
+            } else {
+                search->moveHighlight(key == Key::Down ? 1 : -1);
+            }
+        }
+        search->accept();
+        const QList<Saves::GuessData>& guesses = Controller().GameData()->GuessDatas;
+        if (c.submitted) {
+            ASSERT_EQ(guesses.size(), 1);
+            EXPECT_EQ(guesses[0].Id, *c.submitted);
+        } else {
+            EXPECT_TRUE(guesses.isEmpty()) << guesses.first().Id.toStdString();
+            EXPECT_EQ(Controller().CurrentGuess(), 0);
+            EXPECT_FALSE(search->CurrentlySelected().has_value());
+        }
+        EXPECT_EQ(panel->IsActiveSelf(), c.listOpenAfter);
+        EXPECT_EQ(search->Highlighted(), -1) << "a pick or a new text starts without a highlight";
+    }
+}
+
+TEST_F(GameScreenTest, EveryGuessAndPip_SaysItsOutcomeInWords_AndTheHeadlineColourTellsWinFromLoss) {
+    // Two crews: a track of the answer's crew is partly right, one of the other crew wrong.
+    auto playlist = std::make_shared<MusicData::Playlist>();
+    playlist->id = QStringLiteral("pl.words");
+    playlist->name = QStringLiteral("Indie Mix");
+    QList<Track> tracks;
+    for (int i = 0; i < 40; ++i) tracks.append(MakeTrack(i, {QStringLiteral("Crew %1").arg(i % 2)}));
+    playlist->tracks = tracks;
+    Open(playlist);
+    const Track answer = Answer();
+    const auto sameBand = [&](const Track& track) { return track.artists == answer.artists; };
+    const Track partial = *std::find_if(tracks.cbegin(), tracks.cend(), [&](const Track& track) {
+        return sameBand(track) && track.id != answer.id;
+    });
+    const Track wrong =
+        *std::find_if(tracks.cbegin(), tracks.cend(), [&](const Track& track) { return !sameBand(track); });
+    Skip();
+    Pick(wrong.name, wrong.ToString());
+    Submit();
+    Pick(partial.name, partial.ToString());
+    Submit();
+    const std::pair<int, const char*> rows[] = {
+        {0, "Skipped"}, {1, "Wrong"}, {2, "Partly right, an artist matches"}};
+    for (const auto& [row, words] : rows) {
+        EXPECT_EQ(Controller().GuessRows()->At(row)->property("statusText").toString(),
+                  QString::fromUtf8(words));
+    }
+    EXPECT_EQ(Controller().GuessRows()->At(1)->property("status").toInt(), int(GuessStatus::Wrong));
+    EXPECT_EQ(Controller().GuessRows()->At(3)->property("status").toInt(), -1) << "not made yet";
+    EXPECT_EQ(Controller().GuessRows()->At(3)->property("statusText").toString(), QString());
+    Pick(answer.name, answer.ToString());
+    Submit();
+    game::Results* results = Screen()->results;
+    EXPECT_TRUE(results->Won());
+    EXPECT_EQ(results->PipStatuses(), (QList<int>{0, 1, 2, 3, -1, -1}));
+    EXPECT_EQ(results->PipsText(), QStringLiteral("Guesses: skipped, wrong, partly right, an artist matches, "
+                                                  "correct; found on guess 4"));
+    const QColor winColour = results->property("resultsText").value<engine::ui::Label*>()->GetColor();
+    EXPECT_EQ(winColour, Controller().GetGuessColour(GuessStatus::Correct));
+
+    Controller().ReturnToMenu();
+    Frames(5);
+    Open(MakePlaylist(QStringLiteral("pl.lost"), 40));
+    for (int i = 0; i < 6; ++i) Skip();
+    results = Screen()->results;
+    EXPECT_FALSE(results->Won());
+    EXPECT_EQ(results->PipsText(), QStringLiteral("Guesses: skipped, skipped, skipped, skipped, skipped, "
+                                                  "skipped; not found in 6 guesses"));
+    EXPECT_NE(results->property("resultsText").value<engine::ui::Label*>()->GetColor(), winColour);
+}
+
+TEST(Results, NextTrackText_RoundsUpToTheSecond) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "Next track in 00:00:00"},        {1, "Next track in 00:00:01"},
+        {1000, "Next track in 00:00:01"},     {1001, "Next track in 00:00:02"},
+        {86399000, "Next track in 23:59:59"}, {86400000, "Next track in 24:00:00"},
+        {90000000, "Next track in 25:00:00"}, {-5, "Next track in 00:00:00"},
+    };
+    for (const auto& [left, text] : cases)
+        EXPECT_EQ(game::Results::NextTrackText(left), QString::fromLatin1(text));
+}
+
+TEST_F(GameScreenTest, Results_CountDownToLocalMidnight_WakingOncePerSecondOnly) {
+    engine::Clock::Set(QDateTime(QDate(1970, 1, 1).addDays(DAY), QTime(23, 59, 58, 250)));
+    Open(MakePlaylist(QStringLiteral("pl.count"), 40));
+    for (int i = 0; i < 6; ++i) Skip();
+    // The whole preview plays at the end; stopped, nothing but the countdown is left to wake the app.
+    audio->playing = false;
+    Frames(3);
+    auto* text = Screen()->results->property("nextTrackText").value<engine::ui::Label*>();
+    EXPECT_EQ(text->GetText(), QStringLiteral("Next track in 00:00:02"));
+    EXPECT_FALSE(runtime.Loop().NeedsFrame());
+    ASSERT_TRUE(runtime.Loop().TimeToNextTimedWait().has_value());
+    EXPECT_NEAR(*runtime.Loop().TimeToNextTimedWait(), 0.75, 0.06);
+    engine::Clock::Advance(750);
+    Frames(1, 0.75);
+    EXPECT_EQ(text->GetText(), QStringLiteral("Next track in 00:00:01"));
+    engine::Clock::Advance(1000);
+    Frames(1, 1.0);
+    EXPECT_EQ(text->GetText(), QStringLiteral("A new track is ready: open the playlist again"));
+    EXPECT_FALSE(runtime.Loop().TimeToNextTimedWait().has_value()) << "the countdown stops at midnight";
+}
+
+TEST_F(GameScreenTest, Results_CountDownOverADaylightSavingDay_ToItsRealMidnight) {
+    // London's rules: on 27 October 2024 the clocks go back an hour, so the day lasts 25 hours.
+    testsupport::ScopedLocalTimeZone london("GMT0BST,M3.5.0/1,M10.5.0");
+    engine::Clock::Set(QDateTime(QDate(2024, 10, 27), QTime(0, 30)));
+    Open(MakePlaylist(QStringLiteral("pl.dst"), 40));
+    for (int i = 0; i < 6; ++i) Skip();
+    EXPECT_EQ(Screen()->results->property("nextTrackText").value<engine::ui::Label*>()->GetText(),
+              QStringLiteral("Next track in 24:30:00"));
+}
+
+TEST_F(GameScreenTest, Results_SayWhatShareAndOpenTrackDid) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.notice"), 40);
+    Open(playlist);
+    for (int i = 0; i < 6; ++i) Skip();
+    game::Results* results = Screen()->results;
+    auto* notice = results->property("noticeText").value<engine::ui::Label*>();
+    int shown = 0;
+    QObject::connect(results, &game::Results::noticeShown, results, [&] { ++shown; });
+    struct Case {
+        const char* press;
+        bool opens;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"openButton", true, ""},
+        {"openButton", false, "No browser could open the track's page"},
+        {"shareButton", true, "Your result is ready to paste"},
+        {"shareButton", true, "Your result is ready to paste"},
+    };
+    int expectedShown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.press) + (c.opens ? "" : " without a browser"));
+        urls.result = c.opens;
+        notice->SetText(QString());
+        results->property(c.press).value<engine::ui::Button*>()->click();
+        EXPECT_EQ(notice->GetText(), QString::fromUtf8(c.notice));
+        if (*c.notice) ++expectedShown;
+        EXPECT_EQ(shown, expectedShown) << "each press tells again, the same words too";
+    }
 }
 
 TEST_F(GameScreenTest, Results_ShareTheSquaresWithoutTheAnswer_AndTheHeartKeepsThePlaylist) {

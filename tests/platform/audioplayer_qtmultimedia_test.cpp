@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using platform::AudioOutputChoice;
 using testsupport::LogCapture;
@@ -206,4 +209,48 @@ TEST_P(DesktopAudioPlayer, ARemoteAddress_IsRefused_AndLeavesNoTrack) {
         EXPECT_EQ(Position(), 0) << url;
     }
     for (const auto& line : log.Lines()) EXPECT_FALSE(line.text.contains(QStringLiteral("secret")));
+}
+
+namespace {
+
+std::vector<std::pair<QString, QString>>* seen = nullptr;
+QtMessageHandler passOn = nullptr;
+
+void Keep(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (seen && type >= QtWarningMsg)
+        seen->emplace_back(QString::fromLatin1(context.category ? context.category : ""), text);
+    if (passOn) passOn(type, context, text);
+}
+
+}  // namespace
+
+// On a machine without a sound server the sink's refusals read like a network fault; on the clock they say
+// nothing the app's own line does not.
+TEST(DesktopAudioPlayerLog, OnTheClock_TheMediaPlayersSoundServerWarningsAreOff) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preview.wav"));
+    ASSERT_TRUE(testsupport::WriteSilentWav(path, 1));
+    std::vector<std::pair<QString, QString>> lines;
+    seen = &lines;
+    passOn = qInstallMessageHandler(Keep);
+    const QLoggingCategory mediaPlayer("qt.multimedia.player");
+    {
+        const auto player = platform::CreateQtAudioPlayer(AudioOutputChoice::Clock);
+        player->Setup(path);
+        player->Resume();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetIsPlaying(); }, WAIT_MS));
+        EXPECT_FALSE(mediaPlayer.isWarningEnabled());
+    }
+    qInstallMessageHandler(passOn);
+    seen = nullptr;
+    for (const auto& [category, text] : lines) {
+        EXPECT_NE(category, QStringLiteral("qt.multimedia.player")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Connection refused"))) << text.toStdString();
+    }
+    // Through a device, the player's warnings are the machine's to see again.
+    if (testsupport::WhyNoDeviceOutput().isEmpty()) {
+        const auto player = platform::CreateQtAudioPlayer(AudioOutputChoice::Device);
+        player->Setup(path);
+        EXPECT_TRUE(mediaPlayer.isWarningEnabled());
+    }
 }
