@@ -1,9 +1,10 @@
 import QtQuick
 
 // A picture in a rounded frame, a note as its placeholder until it is there. Children draw over it.
+// A sprite comes with its corners rounded to the frame's (clip cuts only square corners).
 Rectangle {
     id: frame
-    property alias source: picture.source
+    property string source
     readonly property bool ready: picture.status === Image.Ready
 
     radius: 10
@@ -15,6 +16,7 @@ Rectangle {
         text: "\u266B"
         color: Qt.rgba(1, 1, 1, 0.5)
         font.pixelSize: frame.width * 0.4
+        Accessible.ignored: true
     }
     Image {
         id: picture
@@ -23,6 +25,8 @@ Rectangle {
         // Served at the frame's own pixels, not at the picture's.
         sourceSize.width: Math.ceil(frame.width * Screen.devicePixelRatio)
         sourceSize.height: Math.ceil(frame.height * Screen.devicePixelRatio)
+        source: frame.source.startsWith("image://") && frame.radius > 0
+                ? frame.source + "?corners=" + (frame.radius * Screen.devicePixelRatio).toFixed(1) : frame.source
         asynchronous: true
         // The sprite is held in C++ already.
         cache: false

@@ -17,7 +17,13 @@ RoundButton {
     focusPolicy: Qt.NoFocus
     Accessible.checkable: true
     Accessible.checked: favourite.image.scale.x > 0.5
-    background: Rectangle { radius: heart.width / 2; color: heart.fill }
+    Keys.onReturnPressed: toggle.click()
+    Keys.onEnterPressed: toggle.click()
+    background: Rectangle {
+        radius: heart.width / 2
+        color: heart.fill
+        FocusRing { shown: heart.visualFocus; radius: height / 2 }
+    }
     contentItem: Item {
         ElementItem {
             element: heart.favourite.outline

@@ -65,6 +65,40 @@ TEST(Sprite, IsServedToQmlWhileACopyLives) {
     EXPECT_TRUE(Sprite::FromImage(QImage()).IsNull());
 }
 
+TEST(Sprite, WithCorners_IsServedAsShown_WithItsCornersRoundedAndClear) {
+    const Sprite sprite = Sprite::FromImage(Plain(QSize(600, 300), Qt::blue));
+    const QString id = sprite.Source().section(u'/', -1);
+    SpriteProvider provider;
+    struct Case {
+        QSize requested;
+        double radius;
+        QSize served;
+    };
+    const Case cases[] = {
+        {QSize(100, 100), 20, QSize(100, 100)},  // the middle square of the cover, not the cover
+        {QSize(200, 50), 10, QSize(200, 50)},
+        {QSize(1200, 1200), 240, QSize(300, 300)},  // never enlarged: the radius shrinks with it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested.width());
+        const QImage image =
+            provider.requestImage(id + QStringLiteral("?corners=%1").arg(c.radius), nullptr, c.requested);
+        ASSERT_EQ(image.size(), c.served);
+        const int inset = static_cast<int>(c.radius * c.served.width() / c.requested.width() * 0.2);
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(c.served.width() - 1, 0), QPoint(0, c.served.height() - 1),
+              QPoint(c.served.width() - 1, c.served.height() - 1)}) {
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+        }
+        EXPECT_EQ(qAlpha(image.pixel(inset, c.served.height() / 2)), 255) << "the edges between stay whole";
+        EXPECT_EQ(image.pixelColor(c.served.width() / 2, c.served.height() / 2), QColor(Qt::blue));
+    }
+    // Without corners, or for a free side, it is served as before.
+    EXPECT_EQ(provider.requestImage(id + QStringLiteral("?corners=20"), nullptr, QSize(100, 0)).size(),
+              QSize(100, 50));
+    EXPECT_EQ(provider.requestImage(id, nullptr, QSize(100, 100)).size(), QSize(200, 100));
+}
+
 TEST(Sprite, IsServedScaledDownToCoverTheSourceSize_NeverUp) {
     const Sprite sprite = Sprite::FromImage(Plain(QSize(600, 300), Qt::blue));
     const QString id = sprite.Source().section(u'/', -1);

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
 #include <QtEndian>
 
 #include <png.h>
@@ -196,6 +198,25 @@ QImage ReadPngShrunk(const QByteArray& bytes, const PngHeader& header, QSize siz
     return PngShrinker(bytes, header, size).Read();
 }
 
+// The middle of `image` with the aspect of `size` (as PreserveAspectCrop shows it), its corners cut round
+// and left transparent, `radius` being pixels at `size`: a Qt Quick Image cannot round its own corners
+// without a shader. A picture smaller than `size` keeps its pixels, its radius scaled with it.
+QImage RoundedCrop(const QImage& image, QSize size, double radius) {
+    const QSize shown = size.scaled(image.size(), Qt::KeepAspectRatio).boundedTo(image.size());
+    radius *= double(shown.width()) / size.width();
+    QImage rounded(shown, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), shown), radius, radius);
+    painter.setClipPath(path);
+    const QPoint offset((image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2);
+    painter.drawImage(QPoint(0, 0), image, QRect(offset, shown));
+    return rounded;
+}
+
 }  // namespace
 
 QSize FitWithin(QSize size, QSize bounds) {
@@ -269,16 +290,23 @@ QString Sprite::Source() const {
 SpriteProvider::SpriteProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 QImage SpriteProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+    const qsizetype query = id.indexOf(u'?');
+    const QStringView number = QStringView(id).left(query);
     QImage image;
     {
         Registry& registry = Sprites();
         QMutexLocker locker(&registry.lock);
-        image = registry.images.value(id.toULongLong());
+        image = registry.images.value(number.toULongLong());
     }
     if (size) *size = image.size();
     const QSize cover = CoverSize(image.size(), requestedSize);
     if (cover != image.size()) image = image.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    const QString corners = QStringLiteral("corners=");
+    if (query < 0 || !QStringView(id).sliced(query + 1).startsWith(corners)) return image;
+    const double radius = QStringView(id).sliced(query + 1 + corners.size()).toDouble();
+    if (image.isNull() || requestedSize.width() <= 0 || requestedSize.height() <= 0 || radius <= 0)
+        return image;
+    return RoundedCrop(image, requestedSize, radius);
 }
 
 }  // namespace engine::ui

@@ -42,7 +42,8 @@ private:
 
 // Serves the live sprites to QML; register one per QML engine under "sprites". An Image's sourceSize gets
 // a copy scaled down to cover it (for PreserveAspectCrop), aspect kept; a side of 0 leaves that side free;
-// a sprite already that small is served as it is.
+// a sprite already that small is served as it is. With "?corners=R" after the id, what PreserveAspectCrop
+// would show of that copy is served alone, its corners rounded to R pixels of the requested size.
 class SpriteProvider : public QQuickImageProvider {
 public:
     static inline const QString NAME = QStringLiteral("sprites");
