@@ -28,13 +28,20 @@ function(tunefox_add_library name)
   target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING)
 endfunction()
 
-# tunefox_add_test(NAME SOURCES ... DEPS ... [ENVIRONMENT VAR=value ...]): a GoogleTest executable registered
-# with CTest. Its main (tests/support) sets QT_QPA_PLATFORM=offscreen; data paths are compile definitions.
+# tunefox_add_test(NAME SOURCES ... DEPS ... [ENVIRONMENT VAR=value ...] [ONE_PROCESS]): a GoogleTest executable
+# registered with CTest. Its main (tests/support) sets QT_QPA_PLATFORM=offscreen; data paths are compile
+# definitions. ONE_PROCESS registers the whole executable as one CTest test, for cases that share what is
+# costly to start (an app on its catalogue) instead of starting it once a case.
 function(tunefox_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tunefox_options tunefox_testsupport ${ARG_DEPS})
-  if(ARG_ENVIRONMENT)
+  if(ARG_ONE_PROCESS)
+    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_ENVIRONMENT)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+  elseif(ARG_ENVIRONMENT)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
