@@ -71,7 +71,7 @@ TEST(Sprite, WithCorners_IsServedAsShown_WithItsCornersRoundedAndClear) {
     SpriteProvider provider;
     struct Case {
         QSize requested;
-        double radius;
+        double radius = 0;
         QSize served;
     };
     const Case cases[] = {

@@ -23,18 +23,8 @@ namespace {
 
 const QString PLAYLIST = QStringLiteral("pl.cafe-soleil");
 
-// What QML's Accessible attached to the item, if anything did.
-const QObject* AccessibleOf(const QQuickItem* item) {
-    for (const QObject* child : item->children()) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) return child;
-    }
-    return nullptr;
-}
-
-QString AccessibleName(const QQuickItem* item) {
-    const QObject* accessible = AccessibleOf(item);
-    return accessible ? accessible->property("name").toString() : QString();
-}
+using testsupport::AccessibleName;
+using testsupport::AccessibleOf;
 
 bool AccessibleIgnored(const QQuickItem* item) {
     const QObject* accessible = AccessibleOf(item);

@@ -29,6 +29,19 @@
 
 namespace testsupport {
 
+// What QML's Accessible attached to the item, if anything did.
+inline const QObject* AccessibleOf(const QQuickItem* item) {
+    for (const QObject* child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) return child;
+    }
+    return nullptr;
+}
+
+inline QString AccessibleName(const QQuickItem* item) {
+    const QObject* accessible = item ? AccessibleOf(item) : nullptr;
+    return accessible ? accessible->property("name").toString() : QString();
+}
+
 // The app's window as main() makes it, on the local catalogue server, with recording share and link doubles:
 // for the tests that play the game screen through the window.
 class GameWindowRun {
