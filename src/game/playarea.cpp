@@ -2,6 +2,9 @@
 
 #include "game/gamecontroller.h"
 
+#include <QGuiApplication>
+
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -66,10 +69,20 @@ engine::Routine<> PlayArea::Following() {
     }
 }
 
+double PlayArea::BarValue(double time) const {
+    // The bar lies within the play area, so a pixel of the area's width is at most one of the bar's.
+    const double pixels =
+        GetElement()->GetScreenRect().width() * (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+    const double maxValue = _playBar->GetMaxValue();
+    if (pixels <= 0 || maxValue <= 0) return time;
+    const double perPixel = maxValue / pixels;
+    return std::min(time, std::floor(time / perPixel) * perPixel);
+}
+
 void PlayArea::Refresh() {
     if (!_audioStatus) _audioStatus = &_controller->GetAudioStatus();
     const double time = _audioStatus->CurrentTime();
-    _playBar->SetValue(time);
+    _playBar->SetValue(BarValue(time));
     _playIcon->SetActive(!_audioStatus->IsPlaying);
     _playingIcon->SetActive(_audioStatus->IsPlaying);
     _currentTimeText->SetText(FormatTime(time));

@@ -55,6 +55,10 @@ public:
     // Follows the snippet every frame while it plays, then shows it stopped; false also stops following a
     // snippet that is paused.
     void Follow(bool playing);
+    // The play position as the bar shows it: down to a whole device pixel of the drawn bar (the exact time
+    // until the bar is drawn). At about 13 to 25 pixels a second, most frames then change nothing on screen
+    // and the window renders nothing for them.
+    double BarValue(double time) const;
 
 protected:
     void Start() override;

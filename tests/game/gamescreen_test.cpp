@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -499,6 +501,38 @@ TEST_F(GameScreenTest, LosingFocus_PausesTheSnippet_AndGettingItBack_GoesOnWhere
     Frames(3);
     EXPECT_EQ(audio->calls, QStringList());
     EXPECT_FALSE(streamer->GetAudioStatus().IsPlaying);
+}
+
+// Drawn, the bar moves by whole device pixels, so that most frames of a snippet change nothing on screen;
+// the limit is still checked every frame.
+TEST_F(GameScreenTest, ThePlayBar_MovesByWholePixels_AndTheLimitIsStillCheckedEveryFrame) {
+    Open(MakePlaylist(QStringLiteral("pl.pixels"), 40));
+    game::PlayArea* area = Screen()->playArea;
+    auto* playBar = area->property("playBar").value<engine::ui::Slider*>();
+    // Where the window drew the play area, as its item reports it.
+    area->GetElement()->SetScreenRect(QRectF(16, 700, 320, 110));
+    const double perPixel = playBar->GetMaxValue() / (320 * qGuiApp->devicePixelRatio());
+    int changes = 0;
+    QObject::connect(playBar, &engine::ui::Slider::valueChanged, [&] { ++changes; });
+
+    area->Play();
+    int frames = 0;
+    // A frame every 1/60 s with the player keeping time, until the limit stops it.
+    while (frames < 120 && Screen()->streamer->GetAudioStatus().IsPlaying) {
+        audio->position = (frames + 1) * 1000 / 60;
+        Frames(1);
+        ++frames;
+        const double shown = playBar->GetValue() / perPixel;
+        EXPECT_NEAR(shown, std::round(shown), 1e-6) << "frame " << frames;
+        EXPECT_LE(playBar->GetValue(), audio->position / 1000.0);
+    }
+    // Stopped at the first frame at 1.000 s, the 60th, and back at 0.
+    EXPECT_EQ(frames, 60);
+    EXPECT_EQ(audio->calls.last(), QStringLiteral("resetToStart"));
+    EXPECT_EQ(playBar->GetValue(), 0.0);
+    // A change for each pixel of the second and one for the stop, not one every frame.
+    EXPECT_LE(changes, static_cast<int>(std::ceil(1.0 / perPixel)) + 1);
+    EXPECT_GE(changes, 5);
 }
 
 TEST_F(GameScreenTest,

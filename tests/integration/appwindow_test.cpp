@@ -4,11 +4,17 @@
 #include "engine/runtime.h"
 #include "engine/ui/sprite.h"
 #include "faketransport.h"
+#include "game/playarea.h"
+#include "game/songstreamer.h"
+#include "platform/audioplayer.h"
 #include "qmlwarnings.h"
 #include "shell/gamemanager.h"
 #include "shell/modalwindow.h"
 #include "testdata.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
@@ -52,7 +60,7 @@ protected:
     QTemporaryDir dir;
     app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
     mocks::FakeTransport transport;
-    shell::ScreenContext context{stores.All(), &stores.analytics, {}, {}};
+    shell::ScreenContext context{stores.All(), &stores.analytics, {}, [this] { return CreateAudioPlayer(); }};
     engine::Runtime runtime;
     app::AppShell shell{runtime};
     QQmlApplicationEngine qml;
@@ -60,6 +68,8 @@ protected:
 
     // What a test changes in the services before the app starts.
     virtual void Configure(app::CoreServices&) {}
+    // The game screen's player; none unless a test plays.
+    virtual std::unique_ptr<platform::AudioPlayer> CreateAudioPlayer() { return nullptr; }
 
     void SetUp() override {
         stores.Load();
@@ -253,6 +263,131 @@ TEST_F(AppWindowTest, IdleApp_AsksForNoFrames_UntilSomethingMoves) {
     EXPECT_LE(FramesDuring(200), 2u);
     EXPECT_FALSE(waited);
     EXPECT_TRUE(QTest::qWaitFor([&] { return waited; }, 2000));
+}
+
+// The game screen in the window, its snippet played by a player whose position moves with the wall clock.
+class AppWindowGameTest : public AppWindowTest {
+protected:
+    // Every position the game read, in order.
+    struct Heard {
+        QList<int> positions;
+        QStringList calls;
+    };
+    class ClockPlayer : public platform::AudioPlayer {
+    public:
+        explicit ClockPlayer(Heard& heard) : _heard(heard) {}
+        void Setup(const QString&) override { Halt(QStringLiteral("setup"), 0); }
+        void Pause() override { Halt(QStringLiteral("pause"), Position()); }
+        void Resume() override {
+            _heard.calls << QStringLiteral("resume");
+            _playing = true;
+            _since.start();
+        }
+        void Stop() override { Halt(QStringLiteral("stop"), Position()); }
+        void ResetToStart() override { Halt(QStringLiteral("resetToStart"), 0); }
+        int GetCurrentPosition() const override {
+            _heard.positions << Position();
+            return _heard.positions.last();
+        }
+        bool GetIsPlaying() const override { return _playing; }
+
+    private:
+        int Position() const { return _kept + (_playing ? static_cast<int>(_since.elapsed()) : 0); }
+        void Halt(const QString& call, int position) {
+            _heard.calls << call;
+            _kept = position;
+            _playing = false;
+        }
+        Heard& _heard;
+        bool _playing = false;
+        int _kept = 0;
+        QElapsedTimer _since;
+    };
+
+    void Configure(app::CoreServices& services) override {
+        services.game = game::GameConfig::Bundled();
+        transport.AnswerWith([](const platform::WebRequest& request) {
+            platform::WebResponse response = mocks::FakeTransport::Ok();
+            if (request.download == platform::WebRequest::Download::File) {
+                QFile file(request.filePath);
+                if (!file.open(QIODevice::WriteOnly) || file.write("RIFF") != 4)
+                    return mocks::FakeTransport::Unreachable();
+                response.filePath = request.filePath;
+            } else if (request.download == platform::WebRequest::Download::Image) {
+                response.image = QImage(64, 64, QImage::Format_RGB32);
+                response.image.fill(QColor(40, 160, 90));
+            } else {
+                return mocks::FakeTransport::Unreachable();
+            }
+            return response;
+        });
+    }
+    std::unique_ptr<platform::AudioPlayer> CreateAudioPlayer() override {
+        return std::make_unique<ClockPlayer>(heard);
+    }
+
+    app::GameScreen* Screen() { return runtime.Scenes().FindObjectOfType<app::GameScreen>(); }
+    void OpenGame() {
+        auto playlist = std::make_shared<MusicData::Playlist>();
+        playlist->id = QStringLiteral("pl.window");
+        playlist->name = QStringLiteral("Window Mix");
+        QList<MusicData::Track> tracks;
+        for (int i = 0; i < 30; ++i) {
+            MusicData::Track track;
+            track.id = QStringLiteral("w%1").arg(i);
+            track.name = QStringLiteral("Song %1").arg(i);
+            track.artists = QStringList{QStringLiteral("Artist %1").arg(i)};
+            track.image = QStringLiteral("https://art/%1.jpg").arg(i);
+            track.preview_url = QStringLiteral("https://preview/%1.wav").arg(i);
+            tracks.append(track);
+        }
+        playlist->tracks = tracks;
+        stores.playlists.Update(playlist->id, playlist);
+        context.GetNavigator().LoadGame(playlist);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Screen() && !Screen()->streamer->IsLoading() && !shell.Core()->loadScreen->IsShown();
+            },
+            5000));
+        QTest::qWait(100);
+    }
+
+    Heard heard;
+};
+
+// While a snippet plays the loop steps at most at the display's rate, each step checks the limit, and the
+// bar changes only by whole pixels; the snippet stops on the first step at or past its limit.
+TEST_F(AppWindowGameTest, APlayingSnippet_StepsAtMostAtTheDisplaysRate_AndStopsOnTheFirstStepPastItsLimit) {
+    CloseHowToPlay();
+    OpenGame();
+    game::PlayArea* area = Screen()->playArea;
+    auto* playBar = area->property("playBar").value<engine::ui::Slider*>();
+    const double pixels = area->GetElement()->GetScreenRect().width() * qGuiApp->devicePixelRatio();
+    ASSERT_GT(pixels, 100);
+    int changes = 0;
+    QObject::connect(playBar, &engine::ui::Slider::valueChanged, [&] { ++changes; });
+    heard.positions.clear();
+
+    const quint64 before = shell.Driver().Frames();
+    QElapsedTimer played;
+    played.start();
+    area->Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Screen()->streamer->GetAudioStatus().IsPlaying; }, 5000));
+    const double seconds = static_cast<double>(played.nsecsElapsed()) / 1e9;
+    const quint64 steps = shell.Driver().Frames() - before;
+
+    EXPECT_LE(static_cast<double>(steps), std::floor(seconds / shell.Driver().FrameInterval()) + 2);
+    ASSERT_GE(heard.positions.size(), 2);
+    // The first snippet is a second long: every read before the stop was short of it.
+    EXPECT_GE(heard.positions.last(), 1000);
+    EXPECT_LT(heard.positions[heard.positions.size() - 2], 1000);
+    EXPECT_EQ(heard.calls.last(), QStringLiteral("resetToStart"));
+    EXPECT_GE(static_cast<quint64>(heard.positions.size()) + 2, steps);
+    // A pixel of the 16 s bar is about 25 steps' time at this width: the bar changed far less often than
+    // the loop stepped.
+    EXPECT_LE(changes, static_cast<int>(std::ceil(pixels * seconds / playBar->GetMaxValue())) + 2);
+    EXPECT_LT(changes, static_cast<int>(steps));
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
 }
 
 // A long home list as the window lays it out: a catalogue that has every playlist (a track each) and a
