@@ -65,7 +65,8 @@ Item {
         id: texts
         x: drawn.frame.tile ? 14 : art.x + art.width + 14
         y: drawn.frame.tile ? art.y + art.height + 10 : (drawn.frame.height - height) / 2
-        width: drawn.frame.width - x - (drawn.frame.tile ? 14 : 56)
+        // Clear of the heart at the right: beside the texts in a row, level with their last lines in a tile.
+        width: drawn.frame.width - x - 56
         spacing: 3
         Text {
             width: parent.width
