@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// The app's button: a rounded pill in the accent colour (or an outline when secondary).
+// The app's button: a rounded pill in the accent colour (or an outline when secondary). Space presses it, as
+// any button, and Enter too; a ring around it shows the keyboard's focus.
 Button {
     id: control
     property bool secondary: false
@@ -9,6 +10,8 @@ Button {
     implicitHeight: 44
     implicitWidth: Math.max(120, contentItem.implicitWidth + 40)
     Accessible.name: text
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     contentItem: Text {
         text: control.text
@@ -23,6 +26,16 @@ Button {
         radius: height / 2
         color: control.secondary ? "transparent" : (control.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent)
         border.width: control.secondary ? 2 : 0
-        border.color: Theme.textDim
+        border.color: control.activeFocus ? Theme.text : Theme.textDim
+        // Clear of the pill, in the light text colour: it shows on every dark surface.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -5
+            radius: height / 2
+            color: "transparent"
+            border.width: 3
+            border.color: Theme.text
+            visible: control.activeFocus
+        }
     }
 }
