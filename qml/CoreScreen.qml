@@ -5,10 +5,95 @@ import Tunefox.Engine
 import Tunefox.Shell
 
 // The core screen, drawn above the others: the load screen, the dimmer, the shell's windows and the dialog.
+//
+// The keyboard over the dimmer: what opens (the dialog, or a window; the shell opens one at a time) takes the
+// focus, the focus cannot leave it while it is open (Tab goes round inside it), and when the last one closes
+// the focus goes back to where it was before the first opened.
 Item {
     id: root
     required property CoreScreen screen
+    // Where the focus was when the dialog or a window took it.
+    property Item returnFocus: null
+    // Whether what is open holds the focus that returnFocus gets back.
+    property bool holding: false
     anchors.fill: parent
+
+    function within(item: Item, ancestor: Item): bool {
+        for (let at = item; at; at = at.parent) {
+            if (at === ancestor) return true;
+        }
+        return false;
+    }
+    // The dialog over any window; null when nothing is open.
+    function topOverlay(): Item {
+        if (dialog.visible) return dialog;
+        for (let i = 0; i < frames.count; ++i) {
+            const frame = frames.itemAt(i);
+            if (frame && frame.visible) return frame;
+        }
+        return null;
+    }
+    function inOverlay(item: Item): bool {
+        if (within(item, dialog)) return true;
+        for (let i = 0; i < frames.count; ++i) {
+            if (within(item, frames.itemAt(i))) return true;
+        }
+        return false;
+    }
+    function settleFocus() {
+        const top = topOverlay();
+        const current = root.Window.activeFocusItem;
+        if (top) {
+            if (current && within(current, top)) return;
+            // The focus is outside what is open: on a control of the screens below (the one it had, or one a
+            // screen gave itself meanwhile), which is where it goes back to; or on the scope that a control
+            // just hidden left it on (the window the dialog put back), which is not.
+            if (current && !within(root, current) && !(current instanceof Loader) && !inOverlay(current))
+                returnFocus = current;
+            holding = true;
+            top.takeFocus();
+            return;
+        }
+        // A hidden control keeps the focus it had (and would still take keys): it goes back below.
+        if (!holding && !(current && inOverlay(current))) return;
+        holding = false;
+        const back = returnFocus;
+        returnFocus = null;
+        if (back && back.visible && back.enabled) {
+            back.forceActiveFocus(Qt.TabFocusReason);
+        } else if (loadScreen.visible) {
+            loadScreen.forceActiveFocus();
+        } else {
+            // Nowhere to go back to (How to Play at start-up): the first control of the screens below.
+            const first = firstControlBelow();
+            if (first) first.forceActiveFocus(Qt.TabFocusReason);
+        }
+        const left = root.Window.activeFocusItem;
+        if (left && inOverlay(left)) left.focus = false;
+    }
+    function firstControlBelow(): Item {
+        const start = root.Window.contentItem;
+        let item = start;
+        for (let i = 0; item && i < 500; ++i) {
+            item = item.nextItemInFocusChain(true);
+            if (!item || item === start) return null;
+            if (item.visible && item.enabled && !within(item, root)) return item;
+        }
+        return null;
+    }
+    // Once the bindings have settled after a change: a dialog that replaces a window shows and hides in
+    // one go.
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: root.settleFocus()
+    }
+    Connections {
+        target: root.Window
+        function onActiveFocusItemChanged() {
+            if (root.holding || root.topOverlay()) settle.restart();
+        }
+    }
 
     // The load screen covers everything until a screen has loaded.
     ElementItem {
@@ -19,7 +104,8 @@ Item {
         focus: visible
         Keys.onPressed: event => event.accepted = true
         Accessible.role: Accessible.StatusBar
-        Accessible.name: qsTr("Loading")
+        Accessible.name: root.screen.loadScreen.bar.activeInHierarchy
+                         ? qsTr("Loading, %1").arg(root.screen.loadScreen.barText.text) : qsTr("Loading")
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
@@ -40,6 +126,8 @@ Item {
                 font.pixelSize: 44
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             // Three dots that take turns, so that a wait never looks frozen.
             Row {
@@ -88,6 +176,8 @@ Item {
                     color: Theme.textDim
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: qsTr("Loaded %1").arg(text)
                 }
             }
         }
@@ -106,14 +196,18 @@ Item {
 
     // The shell's windows, each in its frame with its own contents.
     Repeater {
+        id: frames
         model: root.screen.windows
         delegate: WindowFrame {
             required property ShellWindow object
             window: object
+            onVisibleChanged: settle.restart()
         }
     }
 
     ModalDialog {
+        id: dialog
         window: root.screen.modalWindow
+        onVisibleChanged: settle.restart()
     }
 }

@@ -7,25 +7,53 @@ Item {
     id: drawn
     // The card this draws.
     required property PlaylistCard frame
-    readonly property color background: drawn.frame.card.backgroundImage.color
-    readonly property color gradient: drawn.frame.card.gradientImage.color
-    readonly property bool light: 0.299 * background.r + 0.587 * background.g + 0.114 * background.b > 0.62
-    readonly property color ink: light ? "#15121f" : Theme.text
-    readonly property color inkDim: light ? "#3a3350" : Theme.textDim
+    readonly property color background: frame.card.shownBackground
+    readonly property color gradient: frame.card.shownGradient
+    // Picked by the card for contrast over the whole gradient (4.5:1 at least).
+    readonly property color ink: frame.card.ink
+    readonly property color inkDim: frame.card.inkDim
+    readonly property bool horizontal: !frame.tile
+    readonly property real artRadius: frame.artSize > 100 ? 12 : 8
 
-    Accessible.role: Accessible.Button
-    Accessible.name: drawn.frame.card.playlistTitleText.text.length > 0
-                     ? qsTr("Play %1").arg(drawn.frame.card.playlistTitleText.text) : qsTr("Playlist loading")
+    // The gradient's colour at a point of the card, as the renderer blends it.
+    function behind(x: real, y: real): color {
+        const t = Math.max(0, Math.min(1, horizontal ? x / width : y / height));
+        return Qt.rgba(background.r + (gradient.r - background.r) * t, background.g + (gradient.g - background.g) * t,
+                       background.b + (gradient.b - background.b) * t, 1);
+    }
+
+    // A rounded corner over a picture: a ring whose inner edge is the frame's corner covers the picture
+    // outside it in the colour behind the frame (Qt Quick's clip is square, and the software renderer draws
+    // no masks).
+    component Corner: Item {
+        id: corner
+        required property color matte
+        required property real radius
+        required property bool atRight
+        required property bool atBottom
+        width: radius
+        height: radius
+        clip: true
+        Rectangle {
+            x: corner.atRight ? -2 * corner.radius : -corner.radius
+            y: corner.atBottom ? -2 * corner.radius : -corner.radius
+            width: 4 * corner.radius
+            height: 4 * corner.radius
+            radius: 2 * corner.radius
+            color: "transparent"
+            border.width: corner.radius
+            border.color: corner.matte
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
         radius: Theme.radius
         gradient: Gradient {
-            orientation: drawn.frame.tile ? Gradient.Vertical : Gradient.Horizontal
+            orientation: drawn.horizontal ? Gradient.Horizontal : Gradient.Vertical
             GradientStop { position: 0.0; color: drawn.background }
             GradientStop { position: 1.0; color: drawn.gradient }
         }
-        Behavior on opacity { NumberAnimation { duration: 200 } }
     }
 
     MouseArea {
@@ -36,92 +64,161 @@ Item {
     scale: press.pressed ? 0.98 : 1
     Behavior on scale { NumberAnimation { duration: 90 } }
 
+    // The featured label: above the artwork on a narrow window, above the title on a wide one.
+    Text {
+        id: label
+        visible: drawn.frame.featured
+        x: drawn.frame.wide ? texts.x : 14
+        y: drawn.frame.wide ? texts.y : (drawn.frame.labelRow - height) / 2
+        width: drawn.frame.wide ? texts.width : drawn.width - x - 56
+        elide: Text.ElideRight
+        text: qsTr("TODAY'S FEATURED PLAYLIST")
+        color: drawn.inkDim
+        font.family: Theme.fontFamily
+        font.pixelSize: drawn.frame.wide ? 13 : 11
+        font.bold: true
+        font.letterSpacing: drawn.frame.wide ? 1.5 : 1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: qsTr("Today's featured playlist")
+    }
+
     // The artwork, or the placeholder until it comes.
     Artwork {
         id: art
-        x: 12
-        y: drawn.frame.tile ? 12 : (drawn.frame.height - height) / 2
+        x: drawn.frame.wide ? 16 : 12
+        y: drawn.frame.wide ? 16 : drawn.frame.tile ? 12 : drawn.frame.featured ? drawn.frame.labelRow
+                                                                               : (drawn.height - height) / 2
         width: drawn.frame.artSize
         height: drawn.frame.artSize
+        radius: drawn.artRadius
         source: drawn.frame.card.playlistImage.source
+        Accessible.role: Accessible.Graphic
+        Accessible.name: qsTr("Artwork of %1").arg(drawn.frame.title)
         // Today's game is done.
         ElementItem {
             element: drawn.frame.card.completedOverlay
             anchors.fill: parent
-            Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.55) }
+            Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.6) }
             Text {
                 anchors.centerIn: parent
                 text: "\u2713"
                 color: "white"
                 font.pixelSize: parent.width * 0.45
                 font.bold: true
+                Accessible.role: Accessible.StaticText
                 Accessible.name: qsTr("Played today")
             }
         }
     }
+    Corner { x: art.x; y: art.y; radius: art.radius; atRight: false; atBottom: false; matte: drawn.behind(x, y) }
+    Corner {
+        x: art.x + art.width - radius; y: art.y; radius: art.radius; atRight: true; atBottom: false
+        matte: drawn.behind(x + radius, y)
+    }
+    Corner {
+        x: art.x; y: art.y + art.height - radius; radius: art.radius; atRight: false; atBottom: true
+        matte: drawn.behind(x, y + radius)
+    }
+    Corner {
+        x: art.x + art.width - radius; y: art.y + art.height - radius; radius: art.radius; atRight: true; atBottom: true
+        matte: drawn.behind(x + radius, y + radius)
+    }
 
-    // Placed by value rather than by anchors: a card can change layout when the window is resized.
+    // Placed by value rather than by anchors: a card can change layout when the window is resized. The
+    // heart keeps a column of its own, so no text runs under it.
     Column {
         id: texts
-        x: drawn.frame.tile ? 14 : art.x + art.width + 14
-        y: drawn.frame.tile ? art.y + art.height + 10 : (drawn.frame.height - height) / 2
-        // Clear of the heart at the right: beside the texts in a row, level with their last lines in a tile.
-        width: drawn.frame.width - x - 56
-        spacing: 3
+        x: drawn.frame.tile ? 14 : art.x + art.width + (drawn.frame.wide ? 28 : 14)
+        y: drawn.frame.tile ? art.y + art.height + 10 : art.y + (art.height - height) / 2
+        width: drawn.frame.wide ? Math.min(drawn.width - x - 72, 640)
+                                : drawn.width - x - (drawn.frame.featured ? 14 : 56)
+        spacing: drawn.frame.wide ? 6 : 3
+        // The label's line, on a wide card.
+        Item { width: 1; height: label.height; visible: drawn.frame.wide }
         Text {
+            id: title
             width: parent.width
-            visible: drawn.frame.featured
-            elide: Text.ElideRight
-            text: qsTr("TODAY'S FEATURED PLAYLIST")
-            color: drawn.inkDim
-            font.family: Theme.fontFamily
-            font.pixelSize: 11
-            font.bold: true
-            font.letterSpacing: 1
-        }
-        Text {
-            width: parent.width
-            text: drawn.frame.card.playlistTitleText.text.length > 0 ? drawn.frame.card.playlistTitleText.text : qsTr("Loading\u2026")
+            text: drawn.frame.title.length > 0 ? drawn.frame.title : qsTr("Loading\u2026")
             color: drawn.ink
             font.family: Theme.fontFamily
-            font.pixelSize: drawn.frame.featured ? 20 : 16
+            font.pixelSize: drawn.frame.wide ? 30 : drawn.frame.featured ? 20 : 16
             font.bold: true
             elide: Text.ElideRight
-            maximumLineCount: drawn.frame.featured ? 2 : 1
-            wrapMode: drawn.frame.featured ? Text.Wrap : Text.NoWrap
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             width: parent.width
             visible: text.length > 0
-            text: drawn.frame.card.songCountText.text
+            text: drawn.frame.songCount
             color: drawn.inkDim
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: drawn.frame.wide ? 15 : 13
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             width: parent.width
             visible: !drawn.frame.tile && text.length > 0
-            text: drawn.frame.card.descriptionText.text
+            text: drawn.frame.card.descriptionText ? drawn.frame.card.descriptionText.text : ""
             color: drawn.inkDim
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: drawn.frame.wide ? 16 : 13
             elide: Text.ElideRight
-            maximumLineCount: drawn.frame.featured ? 3 : 1
+            // A list row has room for two lines under a title of one.
+            maximumLineCount: drawn.frame.featured ? 3 : title.lineCount > 1 ? 1 : 2
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        // What a press does, on the wide featured card: drawn in the inks, so it reads as the title does.
+        Rectangle {
+            visible: drawn.frame.wide
+            width: play.implicitWidth + 36
+            height: 40
+            radius: 20
+            color: drawn.ink
+            Text {
+                id: play
+                anchors.centerIn: parent
+                text: qsTr("\u25B6  Play today's track")
+                color: drawn.background
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                font.bold: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: qsTr("Play today's track")
+            }
         }
     }
 
-    // The heart.
+    // The heart: beside the title in a tile, at the end of a list row, in the label's row of a featured card.
     FavouriteHeart {
         id: heart
-        x: drawn.frame.width - width - 8
-        y: drawn.frame.tile ? drawn.frame.height - height - 8 : 8
+        x: drawn.width - width - 8
+        y: drawn.frame.tile ? art.y + art.height + 6
+                            : drawn.frame.featured ? (drawn.frame.wide ? 12 : (drawn.frame.labelRow - height) / 2)
+                                                   : (drawn.height - height) / 2
         width: 40; height: 40
         favourite: drawn.frame.card.favouriteButton
         toggle: drawn.frame.card.favouriteToggle
         ink: drawn.ink
         fill: Qt.rgba(0, 0, 0, heart.down ? 0.3 : 0.15)
         glyphSize: 22
-        Accessible.name: qsTr("Favourite %1").arg(drawn.frame.card.playlistTitleText.text)
+        // Reached with Tab after its card; a tap does not take the focus from where it was.
+        focusPolicy: Qt.TabFocus
+        Accessible.name: drawn.frame.card.favourite ? qsTr("Remove %1 from favourites").arg(drawn.frame.title)
+                                                    : qsTr("Add %1 to favourites").arg(drawn.frame.title)
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: drawn.ink
+            visible: heart.activeFocus
+        }
     }
 }

@@ -3,7 +3,8 @@ import Tunefox.Engine
 import Tunefox.Shell
 
 // One of the shell's windows: a panel over the dimmer with its title, its contents (the window's own QML
-// file, given the window's root behaviour as `view`) and the button that closes it.
+// file, given the window's root behaviour as `view`) and the button that closes it. Open, it has the
+// keyboard's focus (CoreScreen.qml gives it): Escape closes it as its button does, Tab stays inside.
 ElementItem {
     id: frame
     required property ShellWindow window
@@ -14,6 +15,12 @@ ElementItem {
     height: Math.min(column.implicitHeight + 48, parent.height - 48)
     Accessible.role: Accessible.Dialog
     Accessible.name: window.title
+
+    // Where the focus goes when the window opens.
+    function takeFocus() {
+        close.forceActiveFocus(Qt.TabFocusReason);
+    }
+    Keys.onEscapePressed: frame.window.closeButton.click()
 
     Rectangle {
         anchors.fill: parent
@@ -45,9 +52,13 @@ ElementItem {
             }
         }
         PillButton {
+            id: close
             anchors.horizontalCenter: parent.horizontalCenter
             secondary: !frame.window.hasContents
             text: frame.window.closeCaption
+            // The frame's only control: Tab stays on it (the core screen keeps the focus in what is open).
+            KeyNavigation.tab: close
+            KeyNavigation.backtab: close
             onClicked: frame.window.closeButton.click()
         }
     }

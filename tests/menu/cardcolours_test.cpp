@@ -62,7 +62,7 @@ TEST(CardColours, TheLowestContrast_IsFoundInsideTheGradientToo) {
 // after a failed download), a palette with no swatch, and a colour that lets the window show through.
 TEST(CardColours, TheFallbacks_KeepTheirColours_AndEveryTextIsReadable) {
     struct Case {
-        const char* name;
+        const char* name = nullptr;
         QColor background;
         QColor gradient;
     };
