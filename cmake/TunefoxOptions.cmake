@@ -31,18 +31,27 @@ endfunction()
 # tunefox_add_test(NAME SOURCES ... DEPS ... [ENVIRONMENT VAR=value ...] [ONE_PROCESS]): a GoogleTest executable
 # registered with CTest. Its main (tests/support) sets QT_QPA_PLATFORM=offscreen; data paths are compile
 # definitions. ONE_PROCESS registers the whole executable as one CTest test, for cases that share what is
-# costly to start (an app on its catalogue) instead of starting it once a case.
+# costly to start (an app on its catalogue) instead of starting it once a case. WINDOW marks tests that drive
+# the whole app in a window on its catalogue: they take turns, so that a full parallel run cannot starve
+# their waits.
 function(tunefox_add_test name)
-  cmake_parse_arguments(ARG "ONE_PROCESS" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS;WINDOW" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tunefox_options tunefox_testsupport ${ARG_DEPS})
+  set(properties)
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_WINDOW)
+    list(APPEND properties RESOURCE_LOCK tunefox_app_window)
+  endif()
   if(ARG_ONE_PROCESS)
     add_test(NAME ${name} COMMAND ${name})
-    if(ARG_ENVIRONMENT)
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    if(properties)
+      set_tests_properties(${name} PROPERTIES ${properties})
     endif()
-  elseif(ARG_ENVIRONMENT)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  elseif(properties)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endif()
