@@ -74,6 +74,15 @@ Item {
         if (next) next.forceActiveFocus(Qt.TabFocusReason);
     }
 
+    // From the info button, between the curated cards above it and those leaving soon below it.
+    function arrowFromInfo(event: KeyEvent) {
+        if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down) return;
+        event.accepted = true;
+        const next = event.key === Qt.Key_Down ? cardAt(2, 0)
+                   : curated.count > 0 ? cardAt(1, curated.count - 1) : featured;
+        if (next) next.forceActiveFocus(Qt.TabFocusReason);
+    }
+
     function within(item: Item, ancestor: Item): bool {
         for (let at = item; at; at = at.parent) {
             if (at === ancestor) return true;
@@ -237,6 +246,7 @@ Item {
                             flat: true
                             focusPolicy: Qt.TabFocus
                             Accessible.name: qsTr("About playlists leaving soon")
+                            Keys.onPressed: event => root.arrowFromInfo(event)
                             Keys.onReturnPressed: info.clicked()
                             Keys.onEnterPressed: info.clicked()
                             contentItem: Text {
