@@ -96,6 +96,8 @@ Item {
         let y = scroll.contentY;
         if (area.y + area.height + margin > y + scroll.height) y = area.y + area.height + margin - scroll.height;
         if (area.y - margin < y) y = area.y - margin;
+        // Up at the featured card: the whole top, with the name above it.
+        if (y < page.y + header.height + page.spacing) y = 0;
         scroll.contentY = Math.max(0, Math.min(y, scroll.contentHeight - scroll.height));
     }
 
