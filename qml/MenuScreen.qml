@@ -74,6 +74,15 @@ Item {
         if (next) next.forceActiveFocus(Qt.TabFocusReason);
     }
 
+    // From the info button, between the curated cards above it and those leaving soon below it.
+    function arrowFromInfo(event: KeyEvent) {
+        if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down) return;
+        event.accepted = true;
+        const next = event.key === Qt.Key_Down ? cardAt(2, 0)
+                   : curated.count > 0 ? cardAt(1, curated.count - 1) : featured;
+        if (next) next.forceActiveFocus(Qt.TabFocusReason);
+    }
+
     function within(item: Item, ancestor: Item): bool {
         for (let at = item; at; at = at.parent) {
             if (at === ancestor) return true;
@@ -87,6 +96,8 @@ Item {
         let y = scroll.contentY;
         if (area.y + area.height + margin > y + scroll.height) y = area.y + area.height + margin - scroll.height;
         if (area.y - margin < y) y = area.y - margin;
+        // Up at the featured card: the whole top, with the name above it.
+        if (y < page.y + header.height + page.spacing) y = 0;
         scroll.contentY = Math.max(0, Math.min(y, scroll.contentHeight - scroll.height));
     }
 
@@ -237,6 +248,7 @@ Item {
                             flat: true
                             focusPolicy: Qt.TabFocus
                             Accessible.name: qsTr("About playlists leaving soon")
+                            Keys.onPressed: event => root.arrowFromInfo(event)
                             Keys.onReturnPressed: info.clicked()
                             Keys.onEnterPressed: info.clicked()
                             contentItem: Text {

@@ -204,10 +204,17 @@ protected:
         const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         return QRectF(0, 0, Window()->width(), Window()->height()).contains(area);
     }
-    // Puts the focus on a card with the arrows from the featured one, as a player would.
+    // Up to the featured card from the card (or heart) with the focus.
+    void ToFeatured() {
+        for (int i = 0; i < 30 && CardOf(Focus()) != Featured(); ++i) Key(Qt::Key_Up);
+        ASSERT_EQ(CardOf(Focus()), Featured());
+    }
+    // Puts the focus on a card with the arrows from the featured one, as a player would: down the list, or
+    // along the grid's rows.
     void FocusCard(menu::Playlist* card) {
-        Frame(Featured())->forceActiveFocus(Qt::TabFocusReason);
-        for (int i = 0; i < 40 && CardOf(Focus()) != card; ++i) Key(Qt::Key_Down);
+        ToFeatured();
+        const int along = Window()->width() >= 680 ? Qt::Key_Right : Qt::Key_Down;
+        for (int i = 0; i < 40 && CardOf(Focus()) != card; ++i) Key(along);
         ASSERT_EQ(CardOf(Focus()), card);
     }
     void CloseHowToPlayWithEscape() {
@@ -320,7 +327,7 @@ TEST_F(HomeKeyboard, Arrows_MoveThroughTheListAndTheGrid_AndTheViewFollows) {
         SCOPED_TRACE(size.width());
         Window()->resize(size);
         QTest::qWait(200);
-        Frame(cards[0])->forceActiveFocus(Qt::TabFocusReason);
+        ToFeatured();
         struct Step {
             int key;
             int to;
@@ -336,12 +343,12 @@ TEST_F(HomeKeyboard, Arrows_MoveThroughTheListAndTheGrid_AndTheViewFollows) {
             EXPECT_TRUE(InView(Focus())) << step.to;
             at = step.to;
         }
-        Frame(cards[6])->forceActiveFocus(Qt::TabFocusReason);
+        FocusCard(cards[6]);
         Shot(QStringLiteral("keys-home-grid-%1x%2.png").arg(size.width()).arg(size.height()));
     }
     Window()->resize(360, 640);
     QTest::qWait(200);
-    Frame(cards[0])->forceActiveFocus(Qt::TabFocusReason);
+    ToFeatured();
     Key(Qt::Key_Tab);
     ASSERT_TRUE(IsHeart(Focus()));
     Shot(QStringLiteral("keys-home-list-360x640.png"));
@@ -408,6 +415,9 @@ TEST_F(HomeKeyboard, Dialogs_TakeTheFocus_TabStaysInside_EscapeCloses_AndTheFocu
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Dialogs().IsModalWindowShown());
     EXPECT_EQ(Focus(), info);
+    // The arrows go on from the info button: down to the group it is about.
+    Key(Qt::Key_Down);
+    EXPECT_EQ(CardOf(Focus()), Cards()[9]);
 
     // An action and a close button: the confirm button has the focus, Tab goes between the two, Escape
     // closes without the action and Enter runs it.
