@@ -5,8 +5,9 @@ import Tunefox.App
 import Tunefox.Engine
 import Tunefox.Menu
 
-// The home screen: today's featured playlist, the curated playlists (a list on a phone, a grid on a wide
-// window) and the group leaving soon.
+// The menu: the top bar, one of the four screens the bottom bar switches between, and the bottom bar. The
+// home screen (today's featured playlist, the curated playlists, a list on a phone and a grid on a wide
+// window, and the group leaving soon) is the Flickable below; the other three are views of their own.
 Item {
     id: root
     required property MenuScreen screen
@@ -17,7 +18,8 @@ Item {
 
     Flickable {
         id: scroll
-        anchors.fill: parent
+        anchors.fill: views
+        visible: root.screen.bottomBar.mainScreen.activeInHierarchy
         contentHeight: page.height + 32
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
@@ -138,5 +140,42 @@ Item {
                 }
             }
         }
+    }
+
+    // Between the bars: where the four screens are drawn, one at a time.
+    Item {
+        id: views
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: topBar.bottom
+        anchors.bottom: bottomBar.top
+    }
+    FavouritesView {
+        anchors.fill: views
+        element: root.screen.bottomBar.favouriteScreen
+        view: root.screen.favourites
+    }
+    SearchView {
+        anchors.fill: views
+        element: root.screen.bottomBar.searchScreen
+        view: root.screen.search
+    }
+    SettingsView {
+        anchors.fill: views
+        element: root.screen.bottomBar.settingsScreen
+    }
+    TopBar {
+        id: topBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        bar: root.screen.topBar
+    }
+    BottomBar {
+        id: bottomBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        bar: root.screen.bottomBar
     }
 }
