@@ -212,6 +212,13 @@ TEST_F(MenuThroughTheWindow, ANewPlayer_PagesThroughHowToPlay_AndMovesBetweenThe
     EXPECT_FALSE(run->shell.Core()->dimmer->IsActiveSelf());
     Shots(QStringLiteral("home"));
 
+    // The underline on its way, wider half-way.
+    QTest::keyClick(Window(), Qt::Key_4, Qt::ControlModifier);
+    QTest::qWait(120);
+    Window()->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("menu-bar-sliding-phone.png")));
+    QTest::keyClick(Window(), Qt::Key_1, Qt::ControlModifier);
+    QTest::qWait(400);
+
     // Ctrl+1 to Ctrl+4 from anywhere on the menu.
     const struct {
         Qt::Key key;
