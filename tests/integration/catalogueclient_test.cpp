@@ -227,9 +227,9 @@ TEST_F(CatalogueClient, EveryFault_EndsWithNull_OneErrorLine_AndOneDialog) {
 // limit the screen asks for (the client keeps to the catalogue's most).
 TEST_F(CatalogueClient, TheSearchScreensSearches_AreAnsweredWithoutAnError) {
     const struct {
-        const char* input;
+        const char* input = nullptr;
         int limit = 0;
-        const char* found;  // null: nothing matches
+        const char* found = nullptr;  // null: nothing matches
     } cases[] = {
         {"caf", 20, "Caf\u00e9 Soleil: Morning Brews"},
         {"CAF\u00c9 soleil", 25, "Caf\u00e9 Soleil: Morning Brews"},
