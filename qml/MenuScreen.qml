@@ -5,13 +5,15 @@ import Tunefox.App
 import Tunefox.Engine
 import Tunefox.Menu
 
-// The home screen: today's featured playlist, the curated playlists (a list on a phone, a grid on a wide
-// window) and the group leaving soon.
+// The menu: the top bar, one of the four screens the bottom bar switches between, and the bottom bar. The
+// home screen (today's featured playlist, the curated playlists, a list on a phone and a grid on a wide
+// window, and the group leaving soon) is the Flickable below; the other three are views of their own.
 //
-// Keys: Tab goes through the cards and their hearts in reading order (and the leaving-soon info button);
-// Up and Down move through the list, and Left and Right too through the grid, from one group into the next;
-// Enter or Space opens the focused card's game (or presses the heart). The view scrolls to keep the focus
-// in sight, and the focus comes back to its card when the menu shows again after a game.
+// Keys on the home screen: Tab goes through the cards and their hearts in reading order (and the
+// leaving-soon info button); Up and Down move through the list, and Left and Right too through the grid,
+// from one group into the next; Enter or Space opens the focused card's game (or presses the heart). The
+// view scrolls to keep the focus in sight, and the focus comes back to its card when the menu shows again
+// after a game.
 Item {
     id: root
     required property MenuScreen screen
@@ -143,7 +145,8 @@ Item {
 
     Flickable {
         id: scroll
-        anchors.fill: parent
+        anchors.fill: views
+        visible: root.screen.bottomBar.mainScreen.activeInHierarchy
         contentHeight: page.height + 32
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
@@ -290,5 +293,42 @@ Item {
                 }
             }
         }
+    }
+
+    // Between the bars: where the four screens are drawn, one at a time.
+    Item {
+        id: views
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: topBar.bottom
+        anchors.bottom: bottomBar.top
+    }
+    FavouritesView {
+        anchors.fill: views
+        element: root.screen.bottomBar.favouriteScreen
+        view: root.screen.favourites
+    }
+    SearchView {
+        anchors.fill: views
+        element: root.screen.bottomBar.searchScreen
+        view: root.screen.search
+    }
+    SettingsView {
+        anchors.fill: views
+        element: root.screen.bottomBar.settingsScreen
+    }
+    TopBar {
+        id: topBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        bar: root.screen.topBar
+    }
+    BottomBar {
+        id: bottomBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        bar: root.screen.bottomBar
     }
 }

@@ -9,7 +9,11 @@
 #include "game/results.h"
 #include "game/songsearch.h"
 #include "game/songstreamer.h"
+#include "menu/bottombar.h"
+#include "menu/favouritesloader.h"
 #include "menu/homelist.h"
+#include "menu/playlistsearch.h"
+#include "menu/topbar.h"
 #include "shell/dialogs.h"
 #include "shell/loadscreen.h"
 #include "shell/modalwindow.h"
@@ -42,17 +46,26 @@ public:
 };
 
 // The typed root of the "MainMenu" screen: the home view with the featured card, the curated cards and the
-// leaving-soon group.
+// leaving-soon group; the favourites, search and settings views; the top and bottom bars (the bottom bar
+// holds the four views' elements).
 class MenuScreen : public engine::Behaviour {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the menu screen's builder")
     Q_PROPERTY(menu::PlaylistFeatured* featured MEMBER featured CONSTANT)
     Q_PROPERTY(menu::PlaylistLoader* home MEMBER home CONSTANT)
+    Q_PROPERTY(menu::FavouritesLoader* favourites MEMBER favourites CONSTANT)
+    Q_PROPERTY(menu::PlaylistSearch* search MEMBER search CONSTANT)
+    Q_PROPERTY(menu::TopBar* topBar MEMBER topBar CONSTANT)
+    Q_PROPERTY(menu::BottomBar* bottomBar MEMBER bottomBar CONSTANT)
 
 public:
     menu::PlaylistFeatured* featured = nullptr;
     menu::PlaylistLoader* home = nullptr;
+    menu::FavouritesLoader* favourites = nullptr;
+    menu::PlaylistSearch* search = nullptr;
+    menu::TopBar* topBar = nullptr;
+    menu::BottomBar* bottomBar = nullptr;
 };
 
 // The typed root of the "Game" screen: the title, the guess rows, the answer box, the play bar and the

@@ -3,8 +3,9 @@
 #include "app/corescreen.h"
 #include "engine/element.h"
 #include "engine/ui/components.h"
-#include "saves/playersave.h"
+#include "shell/credits.h"
 #include "shell/gamemanager.h"
+#include "shell/howtoplay.h"
 #include "shell/menumarkers.h"
 #include "shell/modalwindow.h"
 
@@ -20,6 +21,11 @@ namespace {
 
 // Above the menu and the game: the load screen, the dimmer and the dialog cover them.
 constexpr int CORE_SORT_ORDER = 100;
+// The menu's layout: the hide-completed switch, and the bottom bar's underline.
+constexpr double SWITCH_KNOB_OFFSET = 11;
+constexpr double SWITCH_TRANSITION_TIME = 0.2;
+constexpr double BAR_TRANSITION_TIME = 0.3;
+constexpr double BAR_SCALE_MULTIPLIER = 1.6;
 
 QUrl Qml(const char* file) {
     return QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/") + QString::fromLatin1(file));
@@ -113,6 +119,64 @@ menu::Playlist* MakeCard(Element* holder, shell::ScreenContext& context, menu::P
     return element->AddComponent<menu::Playlist>(card, context, palettes);
 }
 
+// The menu's favourites, search and settings screens and its two bars. The home screen is made first.
+void BuildMenuViews(Element* canvas, Element* homeScreen, MenuScreen& view, shell::ScreenContext& context,
+                    menu::PaletteQueue* palettes) {
+    auto makeCard = [&context, palettes](Element* holder) { return MakeCard(holder, context, palettes); };
+
+    Element* favouritesScreen = Child("Favourites", canvas, false);
+    menu::FavouritesLoader::Layout favourites;
+    favourites.playlistHolder = Child("Playlists", favouritesScreen);
+    favourites.tipText = Child("Tip", favouritesScreen, false);
+    Element* hideCompleted = Child("HideCompleted", favouritesScreen);
+    favourites.hideCompletedButton = hideCompleted->AddComponent<Button>();
+    // The switch's knob rests this far left of the centre when off, and as far right when on.
+    Element* knob = Child("Handle", hideCompleted);
+    knob->SetAnchoredPosition(QPointF(-SWITCH_KNOB_OFFSET, 0));
+    favourites.toggleButton = hideCompleted->AddComponent<colour::ToggleButton>(colour::ToggleButton::Layout{
+        knob, Child("Fill", hideCompleted), Child("Gradient", hideCompleted), false, SWITCH_TRANSITION_TIME});
+    Element* refresh = Child("Refresh", favouritesScreen);
+    favourites.refreshButton = refresh->AddComponent<Button>();
+    favourites.refreshIcon = Child("Icon", refresh);
+    favourites.makeCard = makeCard;
+    // The menu's root stays shown while the player is on another of its screens.
+    favourites.requestHost = &view;
+    view.favourites = favouritesScreen->AddComponent<menu::FavouritesLoader>(favourites, context);
+
+    Element* searchScreen = Child("Search", canvas, false);
+    menu::PlaylistSearch::Layout search;
+    search.inputField = With<engine::ui::InputField>("SearchBox", searchScreen);
+    search.gridButton = With<Button>("GridLayout", searchScreen);
+    search.verticalButton = With<Button>("VerticalLayout", searchScreen);
+    search.gridHolder = Child("Grid", searchScreen);
+    search.verticalHolder = Child("Vertical", searchScreen);
+    search.tipText = Child("Tip", searchScreen);
+    search.makeGridCard = makeCard;
+    search.makeVerticalCard = makeCard;
+    view.search = searchScreen->AddComponent<menu::PlaylistSearch>(search, context);
+
+    // Its contents come with the settings.
+    Element* settingsScreen = Child("Settings", canvas, false);
+
+    Element* top = Child("TopBar", canvas);
+    menu::TopBar::Layout topBar;
+    topBar.streakButton = With<Button>("Streak", top);
+    topBar.streakOverlay = Child("StreakOverlay", topBar.streakButton->GetElement());
+    topBar.streakText = With<Label>("StreakText", topBar.streakButton->GetElement());
+    topBar.statsButton = With<Button>("Stats", top);
+    view.topBar = top->AddComponent<menu::TopBar>(topBar, context);
+
+    Element* bottom = Child("BottomBar", canvas);
+    menu::BottomBar::Layout bar;
+    bar.screens = {homeScreen, favouritesScreen, searchScreen, settingsScreen};
+    bar.buttons = {With<Button>("Home", bottom), With<Button>("Favourites", bottom),
+                   With<Button>("Search", bottom), With<Button>("Settings", bottom)};
+    bar.underline = Child("Underline", bottom);
+    bar.transitionTime = BAR_TRANSITION_TIME;
+    bar.transitionScaleMultiplier = BAR_SCALE_MULTIPLIER;
+    view.bottomBar = bottom->AddComponent<menu::BottomBar>(bar, context);
+}
+
 engine::Behaviour* BuildMenu(engine::Scene& scene, const CoreServices& services) {
     shell::ScreenContext& context = *services.context;
     Element* canvas = Element::CreateRoot(QStringLiteral("MenuCanvas"), &scene);
@@ -120,13 +184,15 @@ engine::Behaviour* BuildMenu(engine::Scene& scene, const CoreServices& services)
     auto* view = canvas->AddComponent<MenuScreen>();
     auto* palettes = canvas->AddComponent<menu::PaletteQueue>();
 
-    Element* featured = Child("Featured", canvas);
+    // The home screen, the first of the four the bottom bar switches between.
+    Element* homeScreen = Child("Home", canvas);
+    Element* featured = Child("Featured", homeScreen);
     view->featured = featured->AddComponent<menu::PlaylistFeatured>(
         MakeCard(featured, context, palettes), services.home.featuredPlaylistIds, context);
 
     menu::PlaylistLoader::Layout home;
-    home.playlistHolder = Child("Playlists", canvas);
-    home.leavingSoonPlaylistHolder = Child("LeavingSoon", canvas, services.home.showLeavingSoon);
+    home.playlistHolder = Child("Playlists", homeScreen);
+    home.leavingSoonPlaylistHolder = Child("LeavingSoon", homeScreen, services.home.showLeavingSoon);
     home.leavingSoonInfoButton = With<Button>("Info", home.leavingSoonPlaylistHolder);
     // Ends the load screen each time the menu is shown once the list has loaded.
     home.loadedMarker = Child("Loaded", canvas, false);
@@ -137,6 +203,8 @@ engine::Behaviour* BuildMenu(engine::Scene& scene, const CoreServices& services)
         menu::PlaylistLoader::Config{services.home.useServerPlaylists, services.playlistListUrl,
                                      services.home.playlistIds, services.home.leavingSoonPlaylistIds},
         context, services.transport);
+
+    BuildMenuViews(canvas, homeScreen, *view, context, palettes);
     return view;
 }
 
@@ -232,18 +300,30 @@ std::vector<WindowRegistration> ShellWindows() {
     using shell::ShellWindow;
     const QString close = QStringLiteral("Close");
     return {
-        {ShellWindow::Info{shell::windows::HOW_TO_PLAY, QStringLiteral("How to Play"),
-                           QStringLiteral("Let's play"), Qml("HowToPlayWindow.qml")},
-         [](Element&, ShellWindow& frame, const CoreServices& services) -> QObject* {
-             Saves::PlayerSave* player = &services.context->Player();
-             frame.CloseButton()->OnClicked.Subscribe(&frame, [player] {
-                 if (!player->Get().SeenHowToPlay) player->UpdateSeenHowToPlay();
-             });
-             return nullptr;
+        {ShellWindow::Info{shell::windows::HOW_TO_PLAY, QStringLiteral("How to Play"), close,
+                           Qml("HowToPlayWindow.qml")},
+         [](Element& window, ShellWindow& frame, const CoreServices& services) -> QObject* {
+             shell::HowToPlay::Layout layout;
+             Element* pages = Child("Pages", &window);
+             for (std::size_t i = 0; i < layout.pages.size(); ++i)
+                 layout.pages[i] =
+                     Element::Create(QStringLiteral("Info%1").arg(i + 1, 2, 10, QLatin1Char('0')), pages);
+             layout.backButton = With<Button>("Back", &window);
+             layout.nextButton = With<Button>("Next", &window);
+             layout.playButton = With<Button>("Play", &window);
+             auto* howTo = window.AddComponent<shell::HowToPlay>(layout, *services.context);
+             // Closed before the last page, it counts as seen too: it opens by itself only for a new player.
+             frame.CloseButton()->OnClicked.Subscribe(howTo, [howTo] { howTo->SetSeen(); });
+             return howTo;
          }},
         {ShellWindow::Info{shell::windows::STATS, QStringLiteral("Statistics"), close, {}}, {}},
         {ShellWindow::Info{shell::windows::STREAK, QStringLiteral("Streak"), close, {}}, {}},
-        {ShellWindow::Info{shell::windows::CREDITS, QStringLiteral("Credits"), close, {}}, {}},
+        {ShellWindow::Info{shell::windows::CREDITS, QStringLiteral("Credits"), close,
+                           Qml("CreditsWindow.qml")},
+         [](Element& window, ShellWindow&, const CoreServices& services) -> QObject* {
+             return window.AddComponent<shell::Credits>(With<Button>("ProviderLink", &window),
+                                                        *services.context);
+         }},
         {ShellWindow::Info{shell::windows::REVIEW, QStringLiteral("Enjoying Tunefox?"), close, {}}, {}},
     };
 }

@@ -76,6 +76,13 @@ void Element::SetParent(Element* parent) {
     PropagateActive(wasActive);
 }
 
+void Element::SetAsLastSibling() {
+    if (!_parent || _parent->_children.constLast() == this) return;
+    _parent->_children.removeOne(this);
+    _parent->_children.append(this);
+    emit _parent->childrenChanged();
+}
+
 void Element::SetActive(bool active) {
     if (_activeSelf == active || _destroyed) return;
     const bool wasActive = IsActiveInHierarchy();

@@ -57,6 +57,8 @@ public:
     Runtime& GetRuntime() const { return *_runtime; }
     // Moves this element under another parent (null: a root of its scene), keeping its components.
     void SetParent(Element* parent);
+    // Moves this element to the last place among its parent's children.
+    void SetAsLastSibling();
 
     bool IsActiveSelf() const { return _activeSelf; }
     bool IsActiveInHierarchy() const { return _activeSelf && (!_parent || _parent->IsActiveInHierarchy()); }

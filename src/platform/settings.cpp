@@ -153,6 +153,12 @@ constexpr Definition DEFINITIONS[] = {
      .defaultText = "https://tunefox.app/privacy",
      .valueName = "url",
      .help = "The privacy policy the settings open."},
+    {.key = Key::MusicProviderUrl,
+     .name = "music_provider_url",
+     .type = Type::Url,
+     .defaultText = "https://music.apple.com/",
+     .valueName = "url",
+     .help = "The music provider's web page, linked from the credits."},
 };
 
 static_assert(std::size(DEFINITIONS) == Settings::KEY_COUNT);

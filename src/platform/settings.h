@@ -45,8 +45,9 @@ public:
         AnalyticsUrl,
         StorePageUrl,
         PrivacyPolicyUrl,
+        MusicProviderUrl,
     };
-    static constexpr int KEY_COUNT = static_cast<int>(Key::PrivacyPolicyUrl) + 1;
+    static constexpr int KEY_COUNT = static_cast<int>(Key::MusicProviderUrl) + 1;
 
     enum class Type {
         String,
@@ -107,6 +108,8 @@ public:
     QUrl AnalyticsUrl() const { return Url(Key::AnalyticsUrl); }
     QUrl StorePageUrl() const { return Url(Key::StorePageUrl); }
     QUrl PrivacyPolicyUrl() const { return Url(Key::PrivacyPolicyUrl); }
+    // The music provider's web page, linked from the credits.
+    QUrl MusicProviderUrl() const { return Url(Key::MusicProviderUrl); }
 
     // One "name=value" line per setting, for diagnostics: secrets show as "(set)" or, for client
     // credentials, as "id:***".

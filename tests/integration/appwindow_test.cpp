@@ -113,6 +113,15 @@ TEST_F(AppWindowTest, ANewPlayer_SeesHowToPlayOverTheMenu_AndClosingItRemembersT
     EXPECT_EQ(shell.Screens()->Count(), 2);
     EXPECT_NE(FindByText(window->contentItem(), QStringLiteral("How to Play")), nullptr);
     window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-how-to-play.png")));
+    // Four pages; the last one's button starts playing.
+    EXPECT_EQ(FindByText(window->contentItem(), QStringLiteral("Let's play")), nullptr);
+    for (int page = 1; page < 4; ++page) {
+        QQuickItem* next = FindByText(window->contentItem(), QStringLiteral("Next"));
+        ASSERT_NE(next, nullptr) << page;
+        Click(window, next);
+        QTest::qWait(30);
+    }
+    EXPECT_EQ(FindByText(window->contentItem(), QStringLiteral("Next")), nullptr);
     QQuickItem* play = FindByText(window->contentItem(), QStringLiteral("Let's play"));
     ASSERT_NE(play, nullptr);
     Click(window, play);

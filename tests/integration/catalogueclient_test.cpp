@@ -222,6 +222,44 @@ TEST_F(CatalogueClient, EveryFault_EndsWithNull_OneErrorLine_AndOneDialog) {
     EXPECT_TRUE(line->text.endsWith(QStringLiteral(" + 30"))) << line->text.toStdString();
 }
 
+// The searches the search screen sends, as the client sends them: names with accents and punctuation, an id
+// searched as text (the fallback for an empty playlist), a pasted link with no id in it, blanks, and every
+// limit the screen asks for (the client keeps to the catalogue's most).
+TEST_F(CatalogueClient, TheSearchScreensSearches_AreAnsweredWithoutAnError) {
+    const struct {
+        const char* input = nullptr;
+        int limit = 0;
+        const char* found = nullptr;  // null: nothing matches
+    } cases[] = {
+        {"caf", 20, "Caf\u00e9 Soleil: Morning Brews"},
+        {"CAF\u00c9 soleil", 25, "Caf\u00e9 Soleil: Morning Brews"},
+        {"rock 'n' roll", 20, "Rock 'n' Roll \u00dcber Alles!"},
+        {"Forr\u00f3, Fado & Friends", 20, "Forr\u00f3, Fado & Friends"},
+        {"heavy rotation #1", 20, "Heavy Rotation #1"},
+        {"90s+throwback?!", 20, nullptr},
+        {"100% sure", 20, nullptr},
+        {"pl.cafe-soleil", 50, nullptr},
+        {"https://music.apple.com/us/album/x/123?i=4", 20, nullptr},
+        {"   ", 20, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        dialogs.clear();
+        std::vector<MusicManager::PlaylistList> calls;
+        Run(music->GetSearchResults(QString::fromUtf8(c.input), c.limit,
+                                    [&](const MusicManager::PlaylistList& list) { calls.push_back(list); }),
+            [&] { return calls.size() == 2; });
+        EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(u',').toStdString();
+        QStringList names;
+        for (const PlaylistPtr& playlist : *calls.back()) names << playlist->name;
+        if (c.found) {
+            EXPECT_TRUE(names.contains(QString::fromUtf8(c.found))) << names.join(u',').toStdString();
+        } else {
+            EXPECT_TRUE(names.isEmpty()) << names.join(u',').toStdString();
+        }
+    }
+}
+
 TEST_F(CatalogueClient, AWrongToken_IsAnOrdinaryFailure_AndNoSecretIsLogged) {
     AppleMusicManager* wrong = Client(QStringLiteral("not-the-token"));
     testsupport::LogCapture capture;

@@ -227,6 +227,8 @@ TEST_F(CatalogueServer, CatalogueRefusals_HaveTheServicesErrorShape) {
         {QStringLiteral("/v1/catalog/us/search?term=a&types=playlists&limit=26"), kDeveloperToken, 400},
         {QStringLiteral("/v1/catalog/us/search?term=a&types=playlists&limit=25"), kDeveloperToken, 200},
         {QStringLiteral("/v1/catalog/us/playlists/pl.no-such-playlist"), kDeveloperToken, 404},
+        {QStringLiteral("/v1/catalog/us/search?term=&types=playlists&limit=5"), kDeveloperToken, 400},
+        {QStringLiteral("/v1/catalog/us/search?types=playlists&limit=5"), kDeveloperToken, 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -251,6 +253,9 @@ TEST_F(CatalogueServer, Search_MatchesNamesIgnoringCaseAndAccents) {
         {"uber+alles", "Rock 'n' Roll Über Alles!"},
         {"cafe", "Café Soleil: Morning Brews"},
         {"no%20such%20thing", nullptr},
+        // Blanks are a term like any other, matching nothing.
+        {"%20%20%20", nullptr},
+        {"+", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);

@@ -172,6 +172,7 @@ TEST(SettingsTest, ReadsEveryTypeFromEverySource) {
         {"playlist_list_url", "", ""},
         {"analytics_url", "https://collector.example/events", "https://collector.example/events"},
         {"store_page_url", "https://store.example/tunefox", "https://store.example/tunefox"},
+        {"music_provider_url", "https://provider.example/", "https://provider.example/"},
         {"catalogue_max_search_limit", " 10 ", "10"},
         {"probe_port", "65535", "65535"},
         {"max_response_body_bytes", "4294967296", "4294967296"},

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -69,8 +70,11 @@ class AppTestbed {
 public:
     static constexpr int DAY = 20000;
 
-    // `configure` may change the services and the doubles before anything starts.
-    explicit AppTestbed(const std::function<void(AppTestbed&, app::CoreServices&)>& configure = {}) {
+    // `configure` may change the services and the doubles before anything starts; `environment` holds
+    // settings as TUNEFOX_ variables.
+    explicit AppTestbed(const std::function<void(AppTestbed&, app::CoreServices&)>& configure = {},
+                        const QProcessEnvironment& environment = QProcessEnvironment())
+        : settings(platform::Settings::Load(nullptr, environment, QString())) {
         transport.AnswerWith([this](const platform::WebRequest& request) {
             if (request.download == platform::WebRequest::Download::File && previewWorks) {
                 QFile file(request.filePath);
@@ -120,11 +124,14 @@ public:
     mocks::SettableReachability reachability;
     mocks::ScriptedProbe probe;
     std::shared_ptr<ScriptedAudioPlayer::State> audio = std::make_shared<ScriptedAudioPlayer::State>();
+    // What the app reads from the context's settings: the defaults, but for what `environment` sets.
+    platform::Settings settings;
     // Before the runtime: it outlives the screens.
-    shell::ScreenContext context{
-        stores.All(), &stores.analytics, {&share, &urls, &reachability, &probe, {}}, [this] {
-            return std::make_unique<ScriptedAudioPlayer>(audio);
-        }};
+    shell::ScreenContext context{stores.All(),
+                                 &stores.analytics,
+                                 {&share, &urls, &reachability, &probe, {}},
+                                 [this] { return std::make_unique<ScriptedAudioPlayer>(audio); },
+                                 settings};
     bool artworkWorks = true;
     bool previewWorks = true;
     QByteArray previewBody = QByteArrayLiteral("RIFF\x24\0\0\0WAVEfmt ");

@@ -128,8 +128,10 @@ Reply CatalogueApi::Playlists(const std::string& origin, const std::string& stor
 
 Reply CatalogueApi::Search(const std::string& origin, const std::string& storefront,
                            const Query& query) const {
-    const QString term = QueryValue(query, QStringLiteral("term")).value_or(QString()).trimmed();
-    if (term.isEmpty()) {
+    // A term of blanks is a term, and matches nothing; only a missing or empty one is refused.
+    const QString given = QueryValue(query, QStringLiteral("term")).value_or(QString());
+    const QString term = given.trimmed();
+    if (given.isEmpty()) {
         return CatalogueError(400, "Missing Parameter", "A required parameter is missing: term", "40007",
                               "term");
     }
