@@ -2,10 +2,12 @@ import QtQuick
 import Tunefox.Shell
 
 // What the credits window shows inside its frame: where the music comes from, with a link to it.
-Column {
+WindowContents {
     id: credits
     required property Credits view
     spacing: 16
+    firstControl: link
+    lastControl: link
 
     Text {
         width: credits.width
@@ -30,8 +32,11 @@ Column {
         Accessible.name: text
     }
     PillButton {
+        id: link
         anchors.horizontalCenter: parent.horizontalCenter
         secondary: true
+        KeyNavigation.tab: credits.frameButton
+        KeyNavigation.backtab: credits.frameButton
         text: qsTr("Visit Apple Music")
         Accessible.description: qsTr("Opens the music provider's page in the browser")
         onClicked: credits.view.providerButton.click()

@@ -6,11 +6,21 @@ import Tunefox.Shell
 
 // What the how-to-play window shows inside its frame: four pages, one at a time, with Back and Next, and
 // "Let's play" on the last one.
-Column {
+WindowContents {
     id: howTo
     // The window's root behaviour.
     required property HowToPlay view
     spacing: 18
+    // Opened, the button that pages on; on the last page, the one that starts playing.
+    firstFocus: next.visible ? next : play
+    firstControl: back
+    lastControl: play
+    // Once the paging has settled.
+    Timer {
+        id: refocus
+        interval: 0
+        onTriggered: if (howTo.firstFocus.visible) howTo.firstFocus.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     // One page: a large glyph over a heading and a few lines.
     component Page: ElementItem {
@@ -124,6 +134,10 @@ Column {
             height: back.implicitHeight
             PillButton {
                 id: back
+                KeyNavigation.backtab: howTo.frameButton
+                KeyNavigation.tab: next
+                // Paged away under the focus: it goes to the button that pages on.
+                onVisibleChanged: if (!visible && activeFocus) refocus.restart()
                 secondary: true
                 text: qsTr("Back")
                 onClicked: howTo.view.backButton.click()
@@ -135,6 +149,10 @@ Column {
             height: next.implicitHeight
             PillButton {
                 id: next
+                KeyNavigation.backtab: back
+                KeyNavigation.tab: play
+                // Paged away under the focus: it goes to the button that pages on.
+                onVisibleChanged: if (!visible && activeFocus) refocus.restart()
                 text: qsTr("Next")
                 onClicked: howTo.view.nextButton.click()
             }
@@ -145,6 +163,10 @@ Column {
             height: play.implicitHeight
             PillButton {
                 id: play
+                KeyNavigation.backtab: next
+                KeyNavigation.tab: howTo.frameButton
+                // Paged away under the focus: it goes to the button that pages on.
+                onVisibleChanged: if (!visible && activeFocus) refocus.restart()
                 text: qsTr("Let's play")
                 onClicked: howTo.view.playButton.click()
             }

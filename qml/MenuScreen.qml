@@ -98,8 +98,8 @@ Item {
         let y = scroll.contentY;
         if (area.y + area.height + margin > y + scroll.height) y = area.y + area.height + margin - scroll.height;
         if (area.y - margin < y) y = area.y - margin;
-        // Up at the featured card: the whole top, with the name above it.
-        if (y < page.y + header.height + page.spacing) y = 0;
+        // Up at the featured card (or anything as high): the whole top, with the name above it.
+        if (area.y <= page.y + header.height + page.spacing) y = 0;
         scroll.contentY = Math.max(0, Math.min(y, scroll.contentHeight - scroll.height));
     }
 
@@ -146,6 +146,8 @@ Item {
     Flickable {
         id: scroll
         anchors.fill: views
+        // Cards scrolled past the bars go under neither.
+        clip: true
         visible: root.screen.bottomBar.mainScreen.activeInHierarchy
         contentHeight: page.height + 32
         boundsBehavior: Flickable.StopAtBounds

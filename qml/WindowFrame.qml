@@ -4,7 +4,8 @@ import Tunefox.Shell
 
 // One of the shell's windows: a panel over the dimmer with its title, its contents (the window's own QML
 // file, given the window's root behaviour as `view`) and the button that closes it. Open, it has the
-// keyboard's focus (CoreScreen.qml gives it): Escape closes it as its button does, Tab stays inside.
+// keyboard's focus (CoreScreen.qml gives it): Escape closes it as its button does, Tab and Backtab go round
+// its controls.
 ElementItem {
     id: frame
     required property ShellWindow window
@@ -16,10 +17,12 @@ ElementItem {
     Accessible.role: Accessible.Dialog
     Accessible.name: window.title
 
-    // Where the focus goes when the window opens.
+    // Where the focus goes when the window opens: the control its contents name, else the frame's button.
     function takeFocus() {
-        close.forceActiveFocus(Qt.TabFocusReason);
+        const first = frame.contentsItem?.firstFocus ?? null;
+        (first && first.visible ? first : close).forceActiveFocus(Qt.TabFocusReason);
     }
+    readonly property WindowContents contentsItem: contents.item as WindowContents
     Keys.onEscapePressed: frame.window.closeButton.click()
 
     Rectangle {
@@ -45,10 +48,11 @@ ElementItem {
             Accessible.name: text
         }
         Loader {
+            id: contents
             width: parent.width
             active: frame.window.hasContents
             Component.onCompleted: {
-                if (active) setSource(frame.window.source, { view: frame.window.view });
+                if (active) setSource(frame.window.source, { view: frame.window.view, frameButton: close });
             }
         }
         PillButton {
@@ -56,9 +60,10 @@ ElementItem {
             anchors.horizontalCenter: parent.horizontalCenter
             secondary: !frame.window.hasContents
             text: frame.window.closeCaption
-            // The frame's only control: Tab stays on it (the core screen keeps the focus in what is open).
-            KeyNavigation.tab: close
-            KeyNavigation.backtab: close
+            // Round the window's controls; alone, Tab stays on it (the core screen keeps the focus in what is
+            // open).
+            KeyNavigation.tab: frame.contentsItem?.firstControl ?? close
+            KeyNavigation.backtab: frame.contentsItem?.lastControl ?? close
             onClicked: frame.window.closeButton.click()
         }
     }

@@ -200,9 +200,14 @@ protected:
         return found;
     }
     // Wholly inside the window.
+    // In sight: inside the window, and for what the home screen scrolls, between the bars.
     bool InView(QQuickItem* item) const {
         const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        return QRectF(0, 0, Window()->width(), Window()->height()).contains(area);
+        QQuickItem* scroll = HomeScroll();
+        const QRectF view = scroll && Within(item, scroll)
+                                ? scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()))
+                                : QRectF(0, 0, Window()->width(), Window()->height());
+        return view.contains(area);
     }
     // Up to the featured card from the card (or heart) with the focus.
     void ToFeatured() {
@@ -250,13 +255,25 @@ protected:
 TEST_F(HomeKeyboard, HowToPlay_HasTheFocus_EscapeClosesIt_AndTabGoesThroughEveryCardAndHeart) {
     Start();
     ASSERT_TRUE(Dialogs().IsWindowShown(shell::windows::HOW_TO_PLAY));
-    EXPECT_EQ(FocusText(), QStringLiteral("Let's play")) << "How to Play opens with its button focused";
+    EXPECT_EQ(FocusText(), QStringLiteral("Next")) << "How to Play opens with its paging button focused";
     Shot(QStringLiteral("keys-how-to-play.png"));
-    QQuickItem* button = Focus();
+    // Tab and Backtab go round the window's controls and stay inside it.
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Focus(), button) << "Tab stays inside the open window";
+    EXPECT_EQ(FocusText(), QStringLiteral("Close"));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(FocusText(), QStringLiteral("Next"));
     Key(Qt::Key_Backtab);
-    EXPECT_EQ(Focus(), button);
+    EXPECT_EQ(FocusText(), QStringLiteral("Close"));
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(FocusText(), QStringLiteral("Next"));
+    // Paged by Enter: the focus stays on the button that pages on, "Let's play" on the last page.
+    for (int page = 1; page < 4; ++page) Key(Qt::Key_Return);
+    EXPECT_EQ(FocusText(), QStringLiteral("Let's play"));
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(FocusText(), QStringLiteral("Back"));
+    // Back to the first page, where there is no Back: the focus moves to Next.
+    for (int page = 4; page > 1; --page) Key(Qt::Key_Return);
+    EXPECT_EQ(FocusText(), QStringLiteral("Next"));
     CloseHowToPlayWithEscape();
     EXPECT_TRUE(run->stores.player.Get().SeenHowToPlay);
     // Nowhere to go back to at start-up: the first card.
@@ -270,6 +287,10 @@ TEST_F(HomeKeyboard, HowToPlay_HasTheFocus_EscapeClosesIt_AndTabGoesThroughEvery
             expected << QStringLiteral("info");
         expected << card->PlaylistId() << QStringLiteral("heart ") + card->PlaylistId();
     }
+    // Then the bars: the streak and statistics above, the four screens below.
+    expected << QStringLiteral("Streak: 0, not played today") << QStringLiteral("Statistics")
+             << QStringLiteral("Home") << QStringLiteral("Favourites") << QStringLiteral("Search")
+             << QStringLiteral("Settings");
     QStringList reached{Featured()->PlaylistId()};
     double deepest = 0;
     for (int i = 0; i < 60; ++i) {
@@ -535,85 +556,92 @@ TEST_F(HomeKeyboard, TheCards_DrawReadableTexts_RoundedArtwork_AndRoomForTheirTi
     for (const QSize size : {QSize(360, 640), QSize(420, 860), QSize(1280, 800), QSize(2560, 1440)}) {
         SCOPED_TRACE(size.width());
         Window()->resize(size);
-        QTest::qWait(600);
-        const QImage shot = Window()->grabWindow();
         int checked = 0;
-        for (menu::Playlist* card : Cards()) {
-            QQuickItem* frame = Frame(card);
-            if (!frame || !card->IsNearScreen() || !InView(frame)) continue;
-            SCOPED_TRACE(card->PlaylistResponse()->name.toStdString());
-            ++checked;
-            const menu::CardColours& colours = card->Colours();
-            QQuickItem* art = nullptr;
-            QQuickItem* heart = HeartOf(card);
-            Walk(frame, [&](QQuickItem* item) {
-                if (!art && item->property("source").isValid() && item->property("ready").isValid())
-                    art = item;
-            });
-            ASSERT_NE(art, nullptr);
-            ASSERT_NE(heart, nullptr);
-            const QRectF heartArea = heart->mapRectToScene(QRectF(0, 0, heart->width(), heart->height()));
-            Walk(frame, [&](QQuickItem* item) {
-                if (!item->inherits("QQuickText") || Within(item, art) || Within(item, heart)) return;
-                const QString text = item->property("text").toString();
-                if (text.isEmpty()) return;
-                SCOPED_TRACE(text.toStdString());
-                // Over its card's gradient, or over the solid shape it sits on (the play pill).
-                const QColor ink = item->property("color").value<QColor>();
-                double contrast =
-                    menu::CardColours::LowestContrast(ink, colours.background, colours.gradient);
-                for (QQuickItem* at = item->parentItem(); at != frame; at = at->parentItem()) {
-                    const QColor fill =
-                        at->inherits("QQuickRectangle") ? at->property("color").value<QColor>() : QColor();
-                    if (fill.isValid() && fill.alpha() == 255) {
-                        contrast = menu::ContrastRatio(ink, fill);
-                        break;
+        // At the top, and a screen further down: the cards between the bars at either place.
+        for (const int screens : {0, 1}) {
+            QQuickItem* scroll = HomeScroll();
+            scroll->setProperty("contentY", screens * scroll->height());
+            QTest::qWait(600);
+            const QImage shot = Window()->grabWindow();
+            for (menu::Playlist* card : Cards()) {
+                QQuickItem* frame = Frame(card);
+                if (!frame || !card->IsNearScreen() || !InView(frame)) continue;
+                SCOPED_TRACE(card->PlaylistResponse()->name.toStdString());
+                ++checked;
+                const menu::CardColours& colours = card->Colours();
+                QQuickItem* art = nullptr;
+                QQuickItem* heart = HeartOf(card);
+                Walk(frame, [&](QQuickItem* item) {
+                    if (!art && item->property("source").isValid() && item->property("ready").isValid())
+                        art = item;
+                });
+                ASSERT_NE(art, nullptr);
+                ASSERT_NE(heart, nullptr);
+                const QRectF heartArea = heart->mapRectToScene(QRectF(0, 0, heart->width(), heart->height()));
+                Walk(frame, [&](QQuickItem* item) {
+                    if (!item->inherits("QQuickText") || Within(item, art) || Within(item, heart)) return;
+                    const QString text = item->property("text").toString();
+                    if (text.isEmpty()) return;
+                    SCOPED_TRACE(text.toStdString());
+                    // Over its card's gradient, or over the solid shape it sits on (the play pill).
+                    const QColor ink = item->property("color").value<QColor>();
+                    double contrast =
+                        menu::CardColours::LowestContrast(ink, colours.background, colours.gradient);
+                    for (QQuickItem* at = item->parentItem(); at != frame; at = at->parentItem()) {
+                        const QColor fill = at->inherits("QQuickRectangle")
+                                                ? at->property("color").value<QColor>()
+                                                : QColor();
+                        if (fill.isValid() && fill.alpha() == 255) {
+                            contrast = menu::ContrastRatio(ink, fill);
+                            break;
+                        }
                     }
+                    EXPECT_GE(contrast, menu::CardColours::MIN_CONTRAST);
+                    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                    EXPECT_FALSE(area.intersects(heartArea)) << "under the heart";
+                    // The title and the featured label in full; anything else cut only with an ellipsis.
+                    const bool whole = text == card->PlaylistResponse()->name ||
+                                       text == QStringLiteral("TODAY'S FEATURED PLAYLIST");
+                    if (item->property("truncated").toBool()) {
+                        EXPECT_FALSE(whole) << "cut";
+                        EXPECT_NE(item->property("elide").toInt(), int(Qt::ElideNone))
+                            << "cut without an ellipsis";
+                    }
+                });
+                // The card draws the colours checked above: its edges, where the gradient starts and ends.
+                const QRectF area = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+                const bool horizontal = frame->property("layout").toString() != QStringLiteral("grid");
+                auto expectPixel = [&](QPointF at, const QColor& expected, const char* where) {
+                    const QColor drawn = shot.pixelColor(at.toPoint());
+                    EXPECT_LE(std::abs(drawn.red() - expected.red()) +
+                                  std::abs(drawn.green() - expected.green()) +
+                                  std::abs(drawn.blue() - expected.blue()),
+                              12)
+                        << where << ": drawn " << drawn.name().toStdString() << ", expected "
+                        << expected.name().toStdString();
+                };
+                auto gradientAt = [&](QPointF at) {
+                    const double t = horizontal ? (at.x() - area.left()) / area.width()
+                                                : (at.y() - area.top()) / area.height();
+                    return menu::CardColours::Blend(colours.background, colours.gradient, t);
+                };
+                const QPointF start = horizontal ? QPointF(area.left() + 4, area.center().y())
+                                                 : QPointF(area.center().x(), area.top() + 4);
+                const QPointF end = horizontal ? QPointF(area.right() - 4, area.center().y() + 30)
+                                               : QPointF(area.center().x(), area.bottom() - 4);
+                expectPixel(start, gradientAt(start), "start");
+                expectPixel(end, gradientAt(end), "end");
+                // The artwork's corner shows the card behind it, not the picture's square corner.
+                if (art->property("ready").toBool()) {
+                    const QRectF picture = art->mapRectToScene(QRectF(0, 0, art->width(), art->height()));
+                    for (const QPointF corner :
+                         {picture.topLeft() + QPointF(1, 1), picture.topRight() + QPointF(-2, 1),
+                          picture.bottomLeft() + QPointF(1, -2), picture.bottomRight() + QPointF(-2, -2)})
+                        expectPixel(corner, gradientAt(corner), "artwork corner");
                 }
-                EXPECT_GE(contrast, menu::CardColours::MIN_CONTRAST);
-                const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-                EXPECT_FALSE(area.intersects(heartArea)) << "under the heart";
-                // The title and the featured label in full; anything else cut only with an ellipsis.
-                const bool whole = text == card->PlaylistResponse()->name ||
-                                   text == QStringLiteral("TODAY'S FEATURED PLAYLIST");
-                if (item->property("truncated").toBool()) {
-                    EXPECT_FALSE(whole) << "cut";
-                    EXPECT_NE(item->property("elide").toInt(), int(Qt::ElideNone))
-                        << "cut without an ellipsis";
-                }
-            });
-            // The card draws the colours checked above: its edges, where the gradient starts and ends.
-            const QRectF area = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
-            const bool horizontal = frame->property("layout").toString() != QStringLiteral("grid");
-            auto expectPixel = [&](QPointF at, const QColor& expected, const char* where) {
-                const QColor drawn = shot.pixelColor(at.toPoint());
-                EXPECT_LE(std::abs(drawn.red() - expected.red()) +
-                              std::abs(drawn.green() - expected.green()) +
-                              std::abs(drawn.blue() - expected.blue()),
-                          12)
-                    << where << ": drawn " << drawn.name().toStdString() << ", expected "
-                    << expected.name().toStdString();
-            };
-            auto gradientAt = [&](QPointF at) {
-                const double t = horizontal ? (at.x() - area.left()) / area.width()
-                                            : (at.y() - area.top()) / area.height();
-                return menu::CardColours::Blend(colours.background, colours.gradient, t);
-            };
-            const QPointF start = horizontal ? QPointF(area.left() + 4, area.center().y())
-                                             : QPointF(area.center().x(), area.top() + 4);
-            const QPointF end = horizontal ? QPointF(area.right() - 4, area.center().y() + 30)
-                                           : QPointF(area.center().x(), area.bottom() - 4);
-            expectPixel(start, gradientAt(start), "start");
-            expectPixel(end, gradientAt(end), "end");
-            // The artwork's corner shows the card behind it, not the picture's square corner.
-            if (art->property("ready").toBool()) {
-                const QRectF picture = art->mapRectToScene(QRectF(0, 0, art->width(), art->height()));
-                for (const QPointF corner :
-                     {picture.topLeft() + QPointF(1, 1), picture.topRight() + QPointF(-2, 1),
-                      picture.bottomLeft() + QPointF(1, -2), picture.bottomRight() + QPointF(-2, -2)})
-                    expectPixel(corner, gradientAt(corner), "artwork corner");
             }
         }
+        HomeScroll()->setProperty("contentY", 0);
         EXPECT_GE(checked, 3);
         Window()->grabWindow().save(testsupport::ArtifactPath(
             QStringLiteral("home-cards-%1x%2.png").arg(size.width()).arg(size.height())));

@@ -170,7 +170,11 @@ TEST_F(TopBarTest, ListensForRefreshesOnlyWhileShown) {
 }
 
 TEST_F(TopBarTest, ItsButtons_OpenTheStatisticsAndStreakWindows) {
+    // A new player has How to Play open: the statistics wait their turn behind it.
+    ASSERT_TRUE(bed->context.GetDialogs().IsWindowShown(shell::windows::HOW_TO_PLAY));
     Top().property("statsButton").value<engine::ui::Button*>()->click();
+    EXPECT_FALSE(bed->context.GetDialogs().IsWindowShown(shell::windows::STATS));
+    bed->context.GetDialogs().ShowWindow(shell::windows::HOW_TO_PLAY, false);
     EXPECT_TRUE(bed->context.GetDialogs().IsWindowShown(shell::windows::STATS));
     bed->context.GetDialogs().ShowWindow(shell::windows::STATS, false);
     Top().property("streakButton").value<engine::ui::Button*>()->click();
