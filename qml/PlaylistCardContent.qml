@@ -15,37 +15,6 @@ Item {
     readonly property bool horizontal: !frame.tile
     readonly property real artRadius: frame.artSize > 100 ? 12 : 8
 
-    // The gradient's colour at a point of the card, as the renderer blends it.
-    function behind(x: real, y: real): color {
-        const t = Math.max(0, Math.min(1, horizontal ? x / width : y / height));
-        return Qt.rgba(background.r + (gradient.r - background.r) * t, background.g + (gradient.g - background.g) * t,
-                       background.b + (gradient.b - background.b) * t, 1);
-    }
-
-    // A rounded corner over a picture: a ring whose inner edge is the frame's corner covers the picture
-    // outside it in the colour behind the frame (Qt Quick's clip is square, and the software renderer draws
-    // no masks).
-    component Corner: Item {
-        id: corner
-        required property color matte
-        required property real radius
-        required property bool atRight
-        required property bool atBottom
-        width: radius
-        height: radius
-        clip: true
-        Rectangle {
-            x: corner.atRight ? -2 * corner.radius : -corner.radius
-            y: corner.atBottom ? -2 * corner.radius : -corner.radius
-            width: 4 * corner.radius
-            height: 4 * corner.radius
-            radius: 2 * corner.radius
-            color: "transparent"
-            border.width: corner.radius
-            border.color: corner.matte
-        }
-    }
-
     Rectangle {
         anchors.fill: parent
         radius: Theme.radius
@@ -98,7 +67,7 @@ Item {
         ElementItem {
             element: drawn.frame.card.completedOverlay
             anchors.fill: parent
-            Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.6) }
+            Rectangle { anchors.fill: parent; radius: art.radius; color: Qt.rgba(0, 0, 0, 0.6) }
             Text {
                 anchors.centerIn: parent
                 text: "\u2713"
@@ -109,19 +78,6 @@ Item {
                 Accessible.name: qsTr("Played today")
             }
         }
-    }
-    Corner { x: art.x; y: art.y; radius: art.radius; atRight: false; atBottom: false; matte: drawn.behind(x, y) }
-    Corner {
-        x: art.x + art.width - radius; y: art.y; radius: art.radius; atRight: true; atBottom: false
-        matte: drawn.behind(x + radius, y)
-    }
-    Corner {
-        x: art.x; y: art.y + art.height - radius; radius: art.radius; atRight: false; atBottom: true
-        matte: drawn.behind(x, y + radius)
-    }
-    Corner {
-        x: art.x + art.width - radius; y: art.y + art.height - radius; radius: art.radius; atRight: true; atBottom: true
-        matte: drawn.behind(x + radius, y + radius)
     }
 
     // Placed by value rather than by anchors: a card can change layout when the window is resized. The
