@@ -1,6 +1,7 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
 #include "app/stores.h"
+#include "appwindow.h"
 #include "catalogueserverprocess.h"
 #include "engine/runtime.h"
 #include "engine/ui/sprite.h"
@@ -37,77 +38,24 @@ Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 // menu, skip, miss, win with the keyboard; then a new start of the app on the same data finds it finished.
 namespace {
 
+using testsupport::ByText;
+using testsupport::ClickItem;
+using testsupport::FindItem;
+using testsupport::TypeText;
+
 const QString TOKEN = QStringLiteral("gameplay-token");
 const QString PLAYLIST = QStringLiteral("pl.cafe-soleil");
 
-QQuickItem* Find(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-    if (item->isVisible() && match(item)) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = Find(child, match)) return found;
-    }
-    return nullptr;
-}
-
-QQuickItem* ByText(QQuickWindow* window, const QString& text) {
-    return Find(window->contentItem(),
-                [&](QQuickItem* item) { return item->property("text").toString() == text; });
-}
-
-// Typed as a keyboard would, a character at a time (accents included).
-void Type(QQuickWindow* window, const QString& text) {
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-        QCoreApplication::sendEvent(window, &press);
-        QCoreApplication::sendEvent(window, &release);
-    }
-}
-
-void Click(QQuickWindow* window, QQuickItem* item) {
-    ASSERT_NE(item, nullptr);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
+// The desktop's own share (the clipboard), made before the app that uses it.
+struct DesktopShare {
+    std::unique_ptr<platform::SocialShare> share = platform::CreateSocialShare();
+};
 
 // One run of the app: its stores on `folder`, its window, its services.
-class AppRun {
+class AppRun : private DesktopShare, public testsupport::AppWindow {
 public:
     AppRun(const QString& folder, const QString& server)
-        : stores(folder, Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()) {
-        stores.Load();
-        app::CoreServices services;
-        services.context = &context;
-        services.transport = &transport;
-        services.catalogue = {QUrl(server + QStringLiteral("/v1/catalog/")), TOKEN, 25, 25};
-        services.game = game::GameConfig::Bundled();
-        services.home = app::HomeConfig::Bundled();
-        shell.Start(services);
-        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
-        qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
-        qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
-        window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
-        if (window) shell.Attach(window);
-    }
-    ~AppRun() {
-        stores.playlists.Flush();
-        // Hidden first, so that the scene graph lets go of its textures before the engine goes.
-        if (window) window->hide();
-        QCoreApplication::processEvents();
-    }
-
-    app::Stores stores;
-    std::unique_ptr<platform::SocialShare> share = platform::CreateSocialShare();
-    // The app's own limit: a loaded machine (the whole suite in parallel) can be slow to answer.
-    platform::NetworkTransport transport{{.timeoutMs = 15000}};
-    shell::ScreenContext context{
-        stores.All(), &stores.analytics, {share.get(), nullptr, nullptr, nullptr, {}}, [] {
-            return platform::CreateAudioPlayer();
-        }};
-    engine::Runtime runtime;
-    app::AppShell shell{runtime};
-    QQmlApplicationEngine qml;
-    QQuickWindow* window = nullptr;
+        : AppWindow(folder, server, {.token = TOKEN, .devices = {.share = share.get()}}) {}
 };
 
 }  // namespace
@@ -157,7 +105,7 @@ protected:
         }
         QQuickItem* title = ByText(run->window, QStringLiteral("Caf\u00e9 Soleil: Morning Brews"));
         ASSERT_NE(title, nullptr);
-        Click(run->window, title);
+        ClickItem(run->window, title);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 screen = run->runtime.Scenes().FindObjectOfType<app::GameScreen>();
@@ -168,11 +116,11 @@ protected:
     }
     // Types into the answer box and picks the suggestion showing `row`.
     void TypeAndPick(const QString& text, const QString& row) {
-        Type(run->window, text);
+        TypeText(run->window, text);
         QQuickItem* suggestion = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (suggestion = ByText(run->window, row)) != nullptr; }, 3000))
             << row.toStdString();
-        Click(run->window, suggestion);
+        ClickItem(run->window, suggestion);
     }
     void Shot(const char* name) {
         QTest::qWait(80);
@@ -208,23 +156,23 @@ TEST_F(GamePlay, AWholeGameThroughTheWindow_IsThereAgainAfterARestart) {
     const MusicData::Track answer = *screen->streamer->SelectedTrack();
 
     // Play the first second.
-    Click(run->window, ByText(run->window, QStringLiteral("\u25B6")));
+    ClickItem(run->window, ByText(run->window, QStringLiteral("\u25B6")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->streamer->GetAudioStatus().IsPlaying; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->streamer->GetAudioStatus().IsPlaying; }, 5000));
 
     // Skip, then a wrong pick submitted with the button.
-    Click(run->window, ByText(run->window, QStringLiteral("Skip")));
+    ClickItem(run->window, ByText(run->window, QStringLiteral("Skip")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller->CurrentGuess() == 1; }, 2000));
     const auto tracks = screen->streamer->SearchTracks(QString(), 0);
     const MusicData::Track wrong = tracks[0].id == answer.id ? tracks[1] : tracks[0];
     TypeAndPick(wrong.name, wrong.ToString());
     Shot("game-picked.png");
-    Click(run->window, ByText(run->window, QStringLiteral("Submit")));
+    ClickItem(run->window, ByText(run->window, QStringLiteral("Submit")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller->CurrentGuess() == 2; }, 2000));
     Shot("game-two-guesses.png");
 
     // The answer, with the keyboard: type, Down to the first suggestion, Enter picks and submits.
-    Type(run->window, answer.name);
+    TypeText(run->window, answer.name);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->songSearch->Rows()->Count() > 0; }, 2000));
     Shot("game-suggestions.png");
     int row = 0;
@@ -240,7 +188,7 @@ TEST_F(GamePlay, AWholeGameThroughTheWindow_IsThereAgainAfterARestart) {
     QTest::keyClick(run->window, Qt::Key_Space);
     EXPECT_FALSE(screen->streamer->GetAudioStatus().IsPlaying);
     // The heart (a QML control of its own) reaches the model's button.
-    Click(run->window, ByText(run->window, QStringLiteral("\u2661")));
+    ClickItem(run->window, ByText(run->window, QStringLiteral("\u2661")));
     EXPECT_TRUE(run->stores.favourites.Get().contains(PLAYLIST));
     run->window->resize(1280, 800);
     Shot("game-won-desktop.png");

@@ -1,6 +1,7 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
 #include "app/stores.h"
+#include "appwindow.h"
 #include "catalogueserverprocess.h"
 #include "engine/runtime.h"
 #include "engine/ui/sprite.h"
@@ -80,41 +81,13 @@ bool IsHeart(QQuickItem* item) {
     return item && item->property("favourite").value<QObject*>() != nullptr;
 }
 
-// One run of the app on `folder` against the server, as main() makes it.
-class AppRun {
+// One run of the app on `folder` against the server, as main() makes it; the home list is the bundled one.
+class AppRun : public testsupport::AppWindow {
 public:
     AppRun(const QString& folder, const QString& server)
-        : stores(folder, Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()) {
-        stores.Load();
-        app::CoreServices services;
-        services.context = &context;
-        services.transport = &transport;
-        services.catalogue = {QUrl(server + QStringLiteral("/v1/catalog/")), TOKEN, 25, 25};
-        services.game = game::GameConfig::Bundled();
-        services.home = app::HomeConfig::Bundled();
-        services.home.useServerPlaylists = false;
-        shell.Start(services);
-        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
-        qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
-        qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
-        window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
-        if (window) shell.Attach(window);
-    }
-    ~AppRun() {
-        stores.playlists.Flush();
-        if (window) window->hide();
-        QCoreApplication::processEvents();
-    }
-
-    app::Stores stores;
-    platform::NetworkTransport transport{{.timeoutMs = 15000}};
-    shell::ScreenContext context{
-        stores.All(), &stores.analytics, {}, [] { return platform::CreateAudioPlayer(); }};
-    engine::Runtime runtime;
-    app::AppShell shell{runtime};
-    QQmlApplicationEngine qml;
-    QQuickWindow* window = nullptr;
+        : AppWindow(folder, server, {.token = TOKEN, .configure = [](app::CoreServices& services) {
+                                         services.home.useServerPlaylists = false;
+                                     }}) {}
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/corescreen.h"
 #include "app/stores.h"
 #include "apptestbed.h"
+#include "appwindow.h"
 #include "catalogueserverprocess.h"
 #include "devicedoubles.h"
 #include "engine/runtime.h"
@@ -44,6 +45,9 @@ Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 // layout-<state>-<w>x<h>.png. One app, on the local catalogue, serves every case: a case drives it from
 // wherever the last one left it.
 namespace {
+
+using testsupport::FindItem;
+using testsupport::TypeText;
 
 const QString TOKEN = QStringLiteral("layout-token");
 // Playlists of this many tracks or fewer open with a warning dialog: the game states use longer ones.
@@ -97,15 +101,6 @@ const char* Name(State state) {
     return "";
 }
 
-QQuickItem* Find(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-    if (!item->isVisible()) return nullptr;
-    if (match(item)) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = Find(child, match)) return found;
-    }
-    return nullptr;
-}
-
 // A view's control as QML reaches it: by its property.
 template <typename T>
 T* View(const QObject* view, const char* name) {
@@ -117,45 +112,24 @@ void Press(const QObject* view, const char* button) {
     control->click();
 }
 
-// Typed as a keyboard would, a character at a time.
-void Type(QQuickWindow* window, const QString& text) {
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-        QCoreApplication::sendEvent(window, &press);
-        QCoreApplication::sendEvent(window, &release);
-    }
-}
+// What the app below is made with, made before it: a pinned day (the day picks the tracks, and their names
+// are what the texts must fit), recording share and link doubles and a player that answers at once.
+struct AppDoubles {
+    testsupport::ScopedClock clock{QDate(2025, 3, 14), QTime(10, 0)};
+    mocks::RecordingShare share;
+    mocks::RecordingUrlOpener urls;
+    std::shared_ptr<testsupport::ScriptedAudioPlayer::State> audio =
+        std::make_shared<testsupport::ScriptedAudioPlayer::State>();
+};
 
-// The app as main() makes it, on the local catalogue, with a player that answers at once and a pinned day
-// (the day picks the tracks, and their names are what the texts must fit).
-class App {
+// The app as main() makes it, on the local catalogue and the doubles above.
+class App : public AppDoubles, public testsupport::AppWindow {
 public:
     App(const QString& folder, const QString& server)
-        : stores(folder, Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()) {
-        stores.Load();
-        app::CoreServices services;
-        services.context = &context;
-        services.transport = &transport;
-        services.catalogue = {QUrl(server + QStringLiteral("/v1/catalog/")), TOKEN, 25, 25};
-        services.game = game::GameConfig::Bundled();
-        services.home = app::HomeConfig::Bundled();
-        shell.Start(services);
-        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
-        qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
-        qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
-        window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
-        if (window) shell.Attach(window);
-    }
-    ~App() {
-        stores.playlists.Flush();
-        // Hidden first, so that the scene graph lets go of its textures before the engine goes.
-        if (window) window->hide();
-        QCoreApplication::processEvents();
-    }
-    App(const App&) = delete;
-    App& operator=(const App&) = delete;
+        : AppWindow(folder, server,
+                    {.token = TOKEN, .devices = {.share = &share, .urls = &urls}, .audio = [state = audio] {
+                         return std::make_unique<testsupport::ScriptedAudioPlayer>(state);
+                     }}) {}
 
     // Up, with the menu filled and How to Play over it (a new player's first screen).
     void Boot() {
@@ -203,7 +177,7 @@ public:
             case State::Suggestions:
                 // A single letter: the longest list the box opens.
                 ASSERT_NO_FATAL_FAILURE(FreshGame());
-                Type(window, QStringLiteral("a"));
+                TypeText(window, QStringLiteral("a"));
                 ASSERT_TRUE(QTest::qWaitFor([&] { return Game()->songSearch->Rows()->Count() > 0; }, 3000));
                 break;
             case State::TwoGuesses:
@@ -239,7 +213,7 @@ public:
     void Arrange(State state) {
         ASSERT_NO_FATAL_FAILURE(Quiet());
         if (state == State::Home || state == State::HomeEnd) {
-            QQuickItem* scroll = Find(window->contentItem(), [](QQuickItem* item) {
+            QQuickItem* scroll = FindItem(window->contentItem(), [](QQuickItem* item) {
                 return item->inherits("QQuickFlickable") && !item->inherits("QQuickItemView");
             });
             ASSERT_NE(scroll, nullptr);
@@ -260,7 +234,7 @@ public:
         while (still < 2 && waited.elapsed() < 800) {
             QTest::qWait(40);
             const bool decoding =
-                Find(window->contentItem(), [](QQuickItem* item) {
+                FindItem(window->contentItem(), [](QQuickItem* item) {
                     return item->inherits("QQuickImage") && item->property("status").toInt() == 2;
                 }) != nullptr;
             still = shell.Driver().Frames() == frames && !decoding ? still + 1 : 0;
@@ -373,7 +347,7 @@ private:
     void Guess(const MusicData::Track& track) {
         ASSERT_NO_FATAL_FAILURE(ClearAnswer());
         const int before = Game()->controller->CurrentGuess();
-        Type(window, track.name);
+        TypeText(window, track.name);
         qsizetype row = -1;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -391,23 +365,6 @@ private:
             [&] { return Game()->controller->CurrentGuess() > before || Game()->controller->IsOver(); },
             3000));
     }
-
-public:
-    testsupport::ScopedClock clock{QDate(2025, 3, 14), QTime(10, 0)};
-    app::Stores stores;
-    mocks::RecordingShare share;
-    mocks::RecordingUrlOpener urls;
-    std::shared_ptr<testsupport::ScriptedAudioPlayer::State> audio =
-        std::make_shared<testsupport::ScriptedAudioPlayer::State>();
-    platform::NetworkTransport transport{{.timeoutMs = 15000}};
-    shell::ScreenContext context{
-        stores.All(), &stores.analytics, {&share, &urls, nullptr, nullptr, {}}, [this] {
-            return std::make_unique<testsupport::ScriptedAudioPlayer>(audio);
-        }};
-    engine::Runtime runtime;
-    app::AppShell shell{runtime};
-    QQmlApplicationEngine qml;
-    QQuickWindow* window = nullptr;
 
 private:
     std::optional<State> _state;

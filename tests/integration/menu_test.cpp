@@ -1,6 +1,7 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
 #include "app/stores.h"
+#include "appwindow.h"
 #include "catalogueserverprocess.h"
 #include "engine/runtime.h"
 #include "engine/ui/sprite.h"
@@ -42,25 +43,16 @@ Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 // saved as a picture at phone and desktop size.
 namespace {
 
+using testsupport::ByText;
+using testsupport::ClickItem;
+using testsupport::FindItem;
+using testsupport::TypeText;
+
 const QString TOKEN = QStringLiteral("menu-token");
 const QString CAFE = QStringLiteral("pl.cafe-soleil");
 const QString CAFE_NAME = QStringLiteral("Caf\u00e9 Soleil: Morning Brews");
 const QSize PHONE(420, 860);
 const QSize DESKTOP(1280, 800);
-
-QQuickItem* Find(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-    if (!item->isVisible()) return nullptr;
-    if (match(item)) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = Find(child, match)) return found;
-    }
-    return nullptr;
-}
-
-QQuickItem* ByText(QQuickWindow* window, const QString& text) {
-    return Find(window->contentItem(),
-                [&](QQuickItem* item) { return item->property("text").toString() == text; });
-}
 
 int CountText(QQuickItem* item, const QString& text) {
     if (!item->isVisible()) return 0;
@@ -69,55 +61,10 @@ int CountText(QQuickItem* item, const QString& text) {
     return count;
 }
 
-void Type(QQuickWindow* window, const QString& text) {
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-        QCoreApplication::sendEvent(window, &press);
-        QCoreApplication::sendEvent(window, &release);
-    }
-}
-
-void Click(QQuickWindow* window, QQuickItem* item) {
-    ASSERT_NE(item, nullptr);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-
 // One run of the app on `folder` against the server.
-class AppRun {
+class AppRun : public testsupport::AppWindow {
 public:
-    AppRun(const QString& folder, const QString& server)
-        : stores(folder, Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()) {
-        stores.Load();
-        app::CoreServices services;
-        services.context = &context;
-        services.transport = &transport;
-        services.catalogue = {QUrl(server + QStringLiteral("/v1/catalog/")), TOKEN, 25, 25};
-        services.game = game::GameConfig::Bundled();
-        services.home = app::HomeConfig::Bundled();
-        shell.Start(services);
-        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
-        qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
-        qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
-        window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
-        if (window) shell.Attach(window);
-    }
-    ~AppRun() {
-        stores.playlists.Flush();
-        if (window) window->hide();
-        QCoreApplication::processEvents();
-    }
-
-    app::Stores stores;
-    platform::NetworkTransport transport{{.timeoutMs = 15000}};
-    shell::ScreenContext context{
-        stores.All(), &stores.analytics, {}, [] { return platform::CreateAudioPlayer(); }};
-    engine::Runtime runtime;
-    app::AppShell shell{runtime};
-    QQmlApplicationEngine qml;
-    QQuickWindow* window = nullptr;
+    AppRun(const QString& folder, const QString& server) : AppWindow(folder, server, {.token = TOKEN}) {}
 };
 
 }  // namespace
@@ -177,7 +124,7 @@ protected:
             10000));
         QTest::qWait(100);
         const MusicData::Track answer = *screen->streamer->SelectedTrack();
-        Type(Window(), answer.name);
+        TypeText(Window(), answer.name);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->songSearch->Rows()->Count() > 0; }, 2000));
         int row = 0;
         while (screen->songSearch->CurrentSuggestions()[row]->GetText() != answer.ToString()) ++row;
@@ -202,11 +149,11 @@ TEST_F(MenuThroughTheWindow, ANewPlayer_PagesThroughHowToPlay_AndMovesBetweenThe
     ASSERT_NE(howTo, nullptr);
     for (int page = 1; page <= 4; ++page) {
         Shots(QStringLiteral("how-to-play-%1").arg(page));
-        if (page < 4) Click(Window(), ByText(Window(), QStringLiteral("Next")));
+        if (page < 4) ClickItem(Window(), ByText(Window(), QStringLiteral("Next")));
         QTest::qWait(50);
     }
     EXPECT_EQ(howTo->Page(), 3);
-    Click(Window(), ByText(Window(), QStringLiteral("Let's play")));
+    ClickItem(Window(), ByText(Window(), QStringLiteral("Let's play")));
     QTest::qWait(100);
     EXPECT_TRUE(run->stores.player.Get().SeenHowToPlay);
     EXPECT_FALSE(run->shell.Core()->dimmer->IsActiveSelf());
@@ -249,7 +196,7 @@ TEST_F(MenuThroughTheWindow, ANewPlayer_PagesThroughHowToPlay_AndMovesBetweenThe
     QTest::qWait(50);
     EXPECT_EQ(Menu().bottomBar->Current(), menu::BottomBar::Settings);
     // With the mouse too.
-    Click(Window(), ByText(Window(), QStringLiteral("Favourites")));
+    ClickItem(Window(), ByText(Window(), QStringLiteral("Favourites")));
     QTest::qWait(50);
     EXPECT_EQ(Menu().bottomBar->Current(), menu::BottomBar::Favourite);
     EXPECT_NE(
@@ -267,13 +214,13 @@ TEST_F(MenuThroughTheWindow, ANewPlayer_PagesThroughHowToPlay_AndMovesBetweenThe
         QTest::qWait(100);
         EXPECT_NE(ByText(Window(), open), nullptr);
         Shots(QString::fromLatin1(name));
-        Click(Window(), ByText(Window(), QStringLiteral("Close")));
+        ClickItem(Window(), ByText(Window(), QStringLiteral("Close")));
         QTest::qWait(50);
     }
     run->context.GetDialogs().ShowWindow(shell::windows::CREDITS, true);
     QTest::qWait(100);
     Shots(QStringLiteral("credits"));
-    Click(Window(), ByText(Window(), QStringLiteral("Close")));
+    ClickItem(Window(), ByText(Window(), QStringLiteral("Close")));
     EXPECT_EQ(AppWarnings(), QStringList());
 }
 
@@ -284,7 +231,7 @@ TEST_F(MenuThroughTheWindow, FindByNameAndByLink_PlayHeartAndFindItUnderFavourit
     // The search screen opens with the box focused: typing goes there.
     QTest::keyClick(Window(), Qt::Key_3, Qt::ControlModifier);
     QTest::qWait(100);
-    Type(Window(), QStringLiteral("caf"));
+    TypeText(Window(), QStringLiteral("caf"));
     Shots(QStringLiteral("search-typing"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return search.CurrentResultsVertical().size() == 1; }, 5000));
     // Once their tracks are known.
@@ -294,7 +241,8 @@ TEST_F(MenuThroughTheWindow, FindByNameAndByLink_PlayHeartAndFindItUnderFavourit
 
     // A link pasted and Enter: asked at once.
     QTest::keyClick(Window(), Qt::Key_A, Qt::ControlModifier);
-    Type(Window(), QStringLiteral("https://music.apple.com/us/playlist/synthwave/pl.naive-synthwave?l=en"));
+    TypeText(Window(),
+             QStringLiteral("https://music.apple.com/us/playlist/synthwave/pl.naive-synthwave?l=en"));
     QTest::keyClick(Window(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return search.CurrentResultsVertical().size() == 1 && !search.IsSearching(); }, 5000));
@@ -305,7 +253,7 @@ TEST_F(MenuThroughTheWindow, FindByNameAndByLink_PlayHeartAndFindItUnderFavourit
 
     // By name, in the grid.
     QTest::keyClick(Window(), Qt::Key_A, Qt::ControlModifier);
-    Type(Window(), QStringLiteral("e"));
+    TypeText(Window(), QStringLiteral("e"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return search.CurrentResultsVertical().size() > 3 && !search.IsSearching(); }, 5000));
     search.property("gridButton").value<engine::ui::Button*>()->click();
@@ -314,16 +262,16 @@ TEST_F(MenuThroughTheWindow, FindByNameAndByLink_PlayHeartAndFindItUnderFavourit
     Shots(QStringLiteral("search-grid"));
     search.property("verticalButton").value<engine::ui::Button*>()->click();
     QTest::keyClick(Window(), Qt::Key_A, Qt::ControlModifier);
-    Type(Window(), QStringLiteral("soleil"));
+    TypeText(Window(), QStringLiteral("soleil"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return search.CurrentResultsVertical().size() == 1 && !search.IsSearching(); }, 5000));
     QTest::qWait(300);
 
     // Open it, win, heart it on the results, and back.
-    Click(Window(), ByText(Window(), CAFE_NAME));
+    ClickItem(Window(), ByText(Window(), CAFE_NAME));
     WinTheGame();
     QTest::qWait(200);
-    Click(Window(), ByText(Window(), QStringLiteral("\u2661")));
+    ClickItem(Window(), ByText(Window(), QStringLiteral("\u2661")));
     EXPECT_TRUE(run->stores.favourites.Get().contains(CAFE));
     QTest::keyClick(Window(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -349,11 +297,11 @@ TEST_F(MenuThroughTheWindow, FindByNameAndByLink_PlayHeartAndFindItUnderFavourit
     QTest::qWait(300);
     EXPECT_EQ(CountText(Window()->contentItem(), CAFE_NAME), 1);
     Shots(QStringLiteral("favourites"));
-    QQuickItem* toggle = Find(Window()->contentItem(), [](QQuickItem* item) {
+    QQuickItem* toggle = FindItem(Window()->contentItem(), [](QQuickItem* item) {
         return item->inherits("QQuickAbstractButton") && item->property("toggle").isValid() &&
                item->property("button").isValid();
     });
-    Click(Window(), toggle);
+    ClickItem(Window(), toggle);
     QTest::qWait(400);
     EXPECT_TRUE(favourites.HideCompleted());
     EXPECT_FALSE(favourites.Playlists().first()->GetElement()->IsActiveInHierarchy());

@@ -1,15 +1,9 @@
 #pragma once
 
-#include "app/appshell.h"
-#include "app/corescreen.h"
-#include "app/stores.h"
+#include "appwindow.h"
 #include "catalogueserverprocess.h"
 #include "devicedoubles.h"
-#include "engine/runtime.h"
-#include "engine/ui/sprite.h"
 #include "menu/playlistcard.h"
-#include "platform/audioplayer.h"
-#include "platform/networktransport.h"
 #include "qmlwarnings.h"
 #include "shell/gamemanager.h"
 #include "testdata.h"
@@ -42,37 +36,20 @@ inline QString AccessibleName(const QQuickItem* item) {
     return accessible ? accessible->property("name").toString() : QString();
 }
 
+// Recording share and link doubles, made before the app that uses them.
+struct RecordingDevices {
+    mocks::RecordingShare share;
+    mocks::RecordingUrlOpener urls;
+};
+
 // The app's window as main() makes it, on the local catalogue server, with recording share and link doubles:
 // for the tests that play the game screen through the window.
-class GameWindowRun {
+class GameWindowRun : public RecordingDevices, public AppWindow {
 public:
     static inline const QString TOKEN = QStringLiteral("gamewindow-token");
 
     GameWindowRun(const QString& folder, const QString& server)
-        : stores(folder, Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()) {
-        stores.Load();
-        app::CoreServices services;
-        services.context = &context;
-        services.transport = &transport;
-        services.catalogue = {QUrl(server + QStringLiteral("/v1/catalog/")), TOKEN, 25, 25};
-        services.game = game::GameConfig::Bundled();
-        services.home = app::HomeConfig::Bundled();
-        shell.Start(services);
-        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
-        qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
-        qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
-        window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
-        if (window) shell.Attach(window);
-    }
-    ~GameWindowRun() {
-        stores.playlists.Flush();
-        // Hidden first, so that the scene graph lets go of its textures before the engine goes.
-        if (window) window->hide();
-        QCoreApplication::processEvents();
-    }
-    GameWindowRun(const GameWindowRun&) = delete;
-    GameWindowRun& operator=(const GameWindowRun&) = delete;
+        : AppWindow(folder, server, {.token = TOKEN, .devices = {.share = &share, .urls = &urls}}) {}
 
     // Up, booted and the home list filled with `playlist`'s card.
     bool WaitForHome(const QString& playlist) {
@@ -107,38 +84,10 @@ public:
     }
 
     static QQuickItem* Find(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-        if (item->isVisible() && match(item)) return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = Find(child, match)) return found;
-        }
-        return nullptr;
+        return FindItem(item, match);
     }
-    QQuickItem* ByText(const QString& text) const {
-        return Find(window->contentItem(),
-                    [&](QQuickItem* item) { return item->property("text").toString() == text; });
-    }
-    // Typed as a keyboard would, a character at a time (accents included).
-    void Type(const QString& text) const {
-        for (const QChar character : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-            QCoreApplication::sendEvent(window, &press);
-            QCoreApplication::sendEvent(window, &release);
-        }
-    }
-
-    app::Stores stores;
-    mocks::RecordingShare share;
-    mocks::RecordingUrlOpener urls;
-    // The app's own limit: a loaded machine (the whole suite in parallel) can be slow to answer.
-    platform::NetworkTransport transport{{.timeoutMs = 15000}};
-    shell::ScreenContext context{stores.All(), &stores.analytics, {&share, &urls, nullptr, nullptr, {}}, [] {
-                                     return platform::CreateAudioPlayer();
-                                 }};
-    engine::Runtime runtime;
-    app::AppShell shell{runtime};
-    QQmlApplicationEngine qml;
-    QQuickWindow* window = nullptr;
+    QQuickItem* ByText(const QString& text) const { return testsupport::ByText(window, text); }
+    void Type(const QString& text) const { TypeText(window, text); }
 };
 
 }  // namespace testsupport
