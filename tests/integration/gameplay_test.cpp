@@ -40,7 +40,6 @@ namespace {
 
 using testsupport::ByText;
 using testsupport::ClickItem;
-using testsupport::FindItem;
 using testsupport::TypeText;
 
 const QString TOKEN = QStringLiteral("gameplay-token");
