@@ -4,6 +4,7 @@
 #include "platform/analyticsservice.h"
 #include "platform/audioplayer.h"
 #include "platform/deviceservices.h"
+#include "platform/notifications.h"
 #include "platform/settings.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
@@ -49,6 +50,7 @@ public:
         platform::Reachability* reachability = nullptr;
         platform::Probe* probe = nullptr;
         std::function<std::unique_ptr<platform::ReviewClient>()> createReviewClient;
+        platform::NotificationService* notifications = nullptr;
     };
     using AudioPlayerFactory = std::function<std::unique_ptr<platform::AudioPlayer>()>;
 
