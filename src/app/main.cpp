@@ -5,6 +5,7 @@
 #include "engine/runtime.h"
 #include "engine/ui/sprite.h"
 #include "platform/deviceservices.h"
+#include "platform/displaymetrics.h"
 #include "platform/networktransport.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
@@ -160,13 +161,14 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<platform::Reachability> reachability = platform::CreateReachability();
     const std::unique_ptr<platform::NotificationService> notifications =
         platform::CreateNotificationService();
+    const std::unique_ptr<platform::DisplayMetrics> display = platform::CreateDisplayMetrics();
     const std::unique_ptr<platform::Probe> probe = platform::CreateProbe(
         settings.ProbeHost(), static_cast<quint16>(settings.ProbePort()), settings.ProbeTimeLimitMs());
     // Before the runtime, so that it outlives every screen and whatever calls back late.
     shell::ScreenContext context(
         stores.All(), &stores.analytics,
         {share.get(), urls.get(), reachability.get(), probe.get(),
-         [] { return platform::CreateReviewClient(); }, notifications.get()},
+         [] { return platform::CreateReviewClient(); }, notifications.get(), display.get()},
         [] { return platform::CreateAudioPlayer(); }, settings);
     engine::Runtime runtime;
     engine::Guard("loading the saves", nullptr, [&] { stores.Load(); });

@@ -4,6 +4,7 @@
 #include "platform/analyticsservice.h"
 #include "platform/audioplayer.h"
 #include "platform/deviceservices.h"
+#include "platform/displaymetrics.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
 #include "shell/dialogs.h"
@@ -51,6 +52,7 @@ public:
         platform::Probe* probe = nullptr;
         std::function<std::unique_ptr<platform::ReviewClient>()> createReviewClient;
         platform::NotificationService* notifications = nullptr;
+        platform::DisplayMetrics* display = nullptr;
     };
     using AudioPlayerFactory = std::function<std::unique_ptr<platform::AudioPlayer>()>;
 
