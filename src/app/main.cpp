@@ -5,7 +5,9 @@
 #include "engine/runtime.h"
 #include "engine/ui/sprite.h"
 #include "platform/deviceservices.h"
+#include "platform/displaymetrics.h"
 #include "platform/networktransport.h"
+#include "platform/notifications.h"
 #include "platform/settings.h"
 #include "shell/screencontext.h"
 
@@ -157,13 +159,16 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<platform::SocialShare> share = platform::CreateSocialShare();
     const std::unique_ptr<platform::UrlOpener> urls = platform::CreateUrlOpener();
     const std::unique_ptr<platform::Reachability> reachability = platform::CreateReachability();
+    const std::unique_ptr<platform::NotificationService> notifications =
+        platform::CreateNotificationService();
+    const std::unique_ptr<platform::DisplayMetrics> display = platform::CreateDisplayMetrics();
     const std::unique_ptr<platform::Probe> probe = platform::CreateProbe(
         settings.ProbeHost(), static_cast<quint16>(settings.ProbePort()), settings.ProbeTimeLimitMs());
     // Before the runtime, so that it outlives every screen and whatever calls back late.
     shell::ScreenContext context(
         stores.All(), &stores.analytics,
         {share.get(), urls.get(), reachability.get(), probe.get(),
-         [] { return platform::CreateReviewClient(); }},
+         [] { return platform::CreateReviewClient(); }, notifications.get(), display.get()},
         [] { return platform::CreateAudioPlayer(); }, settings);
     engine::Runtime runtime;
     engine::Guard("loading the saves", nullptr, [&] { stores.Load(); });
@@ -178,6 +183,8 @@ int main(int argc, char* argv[]) {
     services.game = game::GameConfig::Bundled();
     services.home = app::HomeConfig::Bundled();
     services.playlistListUrl = settings.PlaylistListUrl();
+    services.notificationChannel = engagement::GameNotificationChannel::Bundled();
+    services.dataFolder = storesFolder;
     services.secondService = {settings.SpotifyApiBaseUrl(), settings.SpotifyTokenUrl(),
                               settings.SpotifyClientCredentials()};
 

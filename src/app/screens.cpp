@@ -97,6 +97,10 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
         context.GetDialogs().AddWindow(qobject_cast<shell::ShellWindow*>(frame));
     context.GetNavigator().Bind(canvas->AddComponent<shell::NavigatorHost>(), view->loadScreen);
     canvas->AddComponent<shell::GameManager>(context);
+    canvas->AddComponent<engagement::NotificationManager>(
+        services.notificationChannel, context,
+        engagement::NotificationManager::Services{context.GetDevices().notifications, services.transport,
+                                                  services.dataFolder, services.pictureWriter});
     return view;
 }
 

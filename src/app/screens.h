@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/homeconfig.h"
+#include "engagement/notificationmanager.h"
 #include "engine/scene.h"
 #include "game/gameconfig.h"
 #include "music/applemusic/applemusicmanager.h"
@@ -29,6 +30,10 @@ struct CoreServices {
     HomeConfig home;
     // The remote curated list.
     QUrl playlistListUrl;
+    engagement::GameNotificationChannel notificationChannel;
+    // The data folder, for the notification's picture, and how that is written (empty: atomically).
+    QString dataFolder;
+    std::shared_ptr<Saves::FileWriter> pictureWriter;
 };
 
 // Registers the builders of the app's screens.

@@ -66,6 +66,23 @@ public:
         }
         return numbers;
     }
+    bool Has(const char* key) const { return _json.contains(key); }
+    int Integer(const char* key) const {
+        const nlohmann::json& value = Field(key);
+        if (!value.is_number_integer()) Fail(Quoted(key) + " is not a whole number");
+        return value.get<int>();
+    }
+    QList<int> Integers(const char* key) const {
+        const nlohmann::json& value = Field(key);
+        if (!value.is_array()) Fail(Quoted(key) + " is not a list of whole numbers");
+        QList<int> numbers;
+        for (const nlohmann::json& number : value) {
+            if (!number.is_number_integer())
+                Fail(Quoted(key) + " holds something that is not a whole number");
+            numbers.append(number.get<int>());
+        }
+        return numbers;
+    }
     BundledData Object(const char* key) const { return BundledData(Inner{}, _subject, Field(key)); }
 
 private:

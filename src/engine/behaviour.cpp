@@ -98,6 +98,9 @@ void Behaviour::RunUpdate() {
 }
 
 void Behaviour::RunFixedUpdate() {
+    // The fixed steps come before the frame's updates: one added since the last frame has its first fixed
+    // step after its Start.
+    if (!_started) return;
     if (_hasFixedUpdate) Guard("FixedUpdate", this, [this] { FixedUpdate(); });
 }
 

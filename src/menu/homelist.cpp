@@ -193,6 +193,12 @@ QString PlaylistFeatured::GetNextPlaylistId() const {
     return IdForDay(static_cast<qint64>(Utilities::DaysSinceEpoch()) + 1);
 }
 
+void PlaylistFeatured::Start() {
+    // The scheduler asks for tomorrow's featured playlist through the view.
+    if (auto* notifications = engagement::NotificationManager::Instance())
+        notifications->DailyNotification(this, this);
+}
+
 void PlaylistFeatured::OnEnable() {
     Refresh();
     _refresh = _context.OnUIRefresh.Subscribe([this] { Refresh(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engagement/notificationmanager.h"
 #include "engine/behaviour.h"
 #include "engine/objectlistmodel.h"
 #include "engine/routine.h"
@@ -99,7 +100,7 @@ private:
 };
 
 // The featured playlist: one card that walks the configured list, one step per local day.
-class PlaylistFeatured : public engine::Behaviour {
+class PlaylistFeatured : public engine::Behaviour, public engagement::FeaturedPlaylistSource {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the menu screen's builder")
@@ -109,11 +110,12 @@ public:
     PlaylistFeatured(Playlist* playlist, QStringList playlistIds, shell::ScreenContext& context);
 
     // Tomorrow's featured id; empty without ids.
-    QString GetNextPlaylistId() const;
+    QString GetNextPlaylistId() const override;
     QString TodaysPlaylistId() const;
     void Refresh();
 
 protected:
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -4,6 +4,8 @@
 #include "platform/analyticsservice.h"
 #include "platform/audioplayer.h"
 #include "platform/deviceservices.h"
+#include "platform/displaymetrics.h"
+#include "platform/notifications.h"
 #include "platform/settings.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
@@ -49,6 +51,8 @@ public:
         platform::Reachability* reachability = nullptr;
         platform::Probe* probe = nullptr;
         std::function<std::unique_ptr<platform::ReviewClient>()> createReviewClient;
+        platform::NotificationService* notifications = nullptr;
+        platform::DisplayMetrics* display = nullptr;
     };
     using AudioPlayerFactory = std::function<std::unique_ptr<platform::AudioPlayer>()>;
 

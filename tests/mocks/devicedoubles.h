@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/deviceservices.h"
+#include "platform/displaymetrics.h"
 
 #include <QList>
 #include <QString>
@@ -94,6 +95,24 @@ public:
 
 private:
     std::map<int, std::function<void(bool)>> _held;
+};
+
+// A screen whose every value the test sets.
+class SettableDisplay : public platform::DisplayMetrics {
+public:
+    bool IsMobile() const override { return mobile; }
+    QSizeF ScreenSize() const override { return size; }
+    Qt::ScreenOrientation Orientation() const override { return orientation; }
+    QRectF SafeArea() const override { return safeArea; }
+    double KeyboardHeight() const override { return keyboard; }
+    int TouchCount() const override { return touches; }
+
+    bool mobile = true;
+    QSizeF size{400, 800};
+    Qt::ScreenOrientation orientation = Qt::PortraitOrientation;
+    QRectF safeArea{0, 0, 400, 800};
+    double keyboard = 0;
+    int touches = 0;
 };
 
 }  // namespace mocks

@@ -8,6 +8,7 @@
 #include "engine/runtime.h"
 #include "faketransport.h"
 #include "recordinganalyticsservice.h"
+#include "recordingnotifications.h"
 #include "scopedclock.h"
 #include "shell/screencontext.h"
 
@@ -96,6 +97,8 @@ public:
         services.transport = &transport;
         services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
         services.game = game::GameConfig::Bundled();
+        services.notificationChannel = engagement::GameNotificationChannel::Bundled();
+        services.dataFolder = dir.path();
         if (configure) configure(*this, services);
         durations = services.game.durations;
         app::RegisterScreens(runtime.Scenes(), services);
@@ -123,13 +126,14 @@ public:
     mocks::RecordingUrlOpener urls;
     mocks::SettableReachability reachability;
     mocks::ScriptedProbe probe;
+    mocks::RecordingNotifications notifications;
     std::shared_ptr<ScriptedAudioPlayer::State> audio = std::make_shared<ScriptedAudioPlayer::State>();
     // What the app reads from the context's settings: the defaults, but for what `environment` sets.
     platform::Settings settings;
     // Before the runtime: it outlives the screens.
     shell::ScreenContext context{stores.All(),
                                  &stores.analytics,
-                                 {&share, &urls, &reachability, &probe, {}},
+                                 {&share, &urls, &reachability, &probe, {}, &notifications},
                                  [this] { return std::make_unique<ScriptedAudioPlayer>(audio); },
                                  settings};
     bool artworkWorks = true;
