@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/homeconfig.h"
+#include "colour/themes.h"
 #include "engine/scene.h"
 #include "game/gameconfig.h"
 #include "music/applemusic/applemusicmanager.h"
@@ -27,6 +28,8 @@ struct CoreServices {
     Spotify::SpotifyManager::Config secondService;
     game::GameConfig game;
     HomeConfig home;
+    // The themed colours every screen is drawn in.
+    colour::ThemeColours themes = colour::ThemeColours::Bundled();
     // The remote curated list.
     QUrl playlistListUrl;
 };
