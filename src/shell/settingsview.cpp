@@ -43,8 +43,10 @@ Settings::Settings(const Layout& layout, ScreenContext& context)
         {_clearFavouritesButton, &Settings::ClearFavourites},
         {_optOutButton, &Settings::ShowAnalytics},
     };
-    for (const auto& [button, operation] : bindings)
-        _clicks.push_back(button->OnClicked.Subscribe([this, operation] { (this->*operation)(); }));
+    for (const auto& binding : bindings) {
+        const auto operation = binding.second;
+        _clicks.push_back(binding.first->OnClicked.Subscribe([this, operation] { (this->*operation)(); }));
+    }
 }
 
 void Settings::OnEnable() {

@@ -99,8 +99,8 @@ QColor ToQColor(const FloatColor& colour) {
 
 TEST_F(ThemesTest, AChanger_DrawsItsForcedThemeOrElseThePlayers_StandardForNoneOrNoProfile_KeepingItsAlpha) {
     const struct {
-        const char* name;
-        Theme forced;
+        const char* name = nullptr;
+        Theme forced = Theme::None;
         std::optional<Theme> stored;  // none: no profile
         QColor expected;
     } cases[] = {
@@ -181,9 +181,9 @@ TEST_F(ThemesTest, TheOutline_OvershootsTo1Point1AndSettlesTo1WhenOn_AndShrinksA
     ThemeToggle* premium = MakeToggle(Theme::Premium, group);
     premium->GetToggle()->click();
     const struct {
-        double at;  // seconds since the click
-        double premium;
-        double standard;
+        double at = 0;  // seconds since the click
+        double premium = 0;
+        double standard = 0;
     } steps[] = {
         {ThemeToggle::GROW_SECONDS, ThemeToggle::OVERSHOOT, 0.0},
         {ThemeToggle::GROW_SECONDS + ThemeToggle::SETTLE_SECONDS + 0.02, 1.0, 0.0},
@@ -225,8 +225,8 @@ TEST(BundledThemes, EveryTheme_GivesEveryRole_ReadableText_AndLooksApart) {
     const Theme all[] = {Theme::Standard, Theme::Premium, Theme::Lifetime};
     // What is read over what: the ink, the ground it is drawn on.
     const struct {
-        const char* ink;
-        const char* ground;
+        const char* ink = nullptr;
+        const char* ground = nullptr;
     } pairs[] = {
         {"text", "background"},    {"text", "backgroundLight"},    {"text", "surface"},
         {"textDim", "background"}, {"textDim", "backgroundLight"}, {"textDim", "surface"},
@@ -263,8 +263,8 @@ TEST(BundledThemes, EveryTheme_GivesEveryRole_ReadableText_AndLooksApart) {
 
 TEST(BundledThemes, AMissingRoleOrColour_IsAFaultNamingIt) {
     const struct {
-        const char* json;
-        const char* message;
+        const char* json = nullptr;
+        const char* message = nullptr;
     } cases[] = {
         {R"({"roles": {}})", "\"background\" is missing"},
         {R"({"roles": {"background": {"Standard": "#000", "Premium": "#000"}}})", "\"Lifetime\" is missing"},

@@ -76,7 +76,7 @@ TEST_F(SettingsTest, TheSearchSwitch_ShowsTheStoredFlagAtOnce_AndEachFlipIsWritt
 TEST_F(SettingsTest, EachButton_OpensItsWindowOrLink) {
     StartWith();
     const struct {
-        const char* button;
+        const char* button = nullptr;
         QString window;
         QUrl url;
     } cases[] = {
@@ -123,15 +123,18 @@ TEST_F(SettingsTest, TheFaq_IsLeftAligned_EachAnswerSmallerAndGreyUnderItsQuesti
     QTextDocument document;
     document.setHtml(engine::RichText::ToQtHtml(Dialog().BodyText()->GetText(), 16));
     const QStringList lines = document.toPlainText().split(QChar::LineSeparator).join(u'\n').split(u'\n');
+    const QString firstAnswer = QString("A: We can only use songs that have valid 30 seconds previews. ") +
+                                "Some songs on Apple Music do not have this.";
+    const QString secondAnswer =
+        QString(
+            "A: Data is pulled directly from Apple Music, and we only load songs and images when they are ") +
+        "required. If this is a concern, we recommend that you play on WiFi.";
     const QStringList expected = {
         "Q: My playlist has many songs in it, but when I play it I'm told there's only a few (or none).",
-        "A: We can only use songs that have valid 30 seconds previews. Some songs on Apple Music do not have "
-        "this.",
+        firstAnswer,
         "",
         "Q: This app is using a lot of data.",
-        "A: Data is pulled directly from Apple Music, and we only load songs and images when they are "
-        "required. "
-        "If this is a concern, we recommend that you play on WiFi.",
+        secondAnswer,
     };
     // No tag shows as text.
     EXPECT_EQ(lines, expected);
@@ -224,9 +227,9 @@ TEST_F(SettingsTest, OptingOut_HidesTheButtonNowAndOnEveryShowing_AlsoAfterARest
 
 TEST_F(SettingsTest, AnOptOutTheServiceRefuses_ConsentCheckIsSwallowedAndOfferedAgain_OtherErrorsAreNot) {
     const struct {
-        const char* name;
+        const char* name = nullptr;
         std::function<void()> refuse;
-        bool errorDialog;
+        bool errorDialog = false;
     } cases[] = {
         {"consent check", [] { throw platform::ConsentCheckError("could not store the opt-out"); }, false},
         {"other", [] { throw std::runtime_error("the service went away"); }, true},
