@@ -18,6 +18,10 @@ Item {
     property bool holding: false
     anchors.fill: parent
 
+    // Every screen draws in the player's theme from now on.
+    Component.onCompleted: Theme.palette = root.screen.palette
+    Component.onDestruction: Theme.palette = null
+
     function within(item: Item, ancestor: Item): bool {
         for (let at = item; at; at = at.parent) {
             if (at === ancestor) return true;

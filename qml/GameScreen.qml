@@ -583,14 +583,14 @@ FocusScope {
                             anchors.horizontalCenterOffset: 2
                             visible: !root.playing
                             text: "\u25B6"
-                            color: Theme.background
+                            color: Theme.onAccent
                             font.pixelSize: 22
                         }
                         Rectangle {
                             anchors.centerIn: parent
                             visible: root.playing
                             width: 18; height: 18; radius: 3
-                            color: Theme.background
+                            color: Theme.onAccent
                         }
                     }
                     onClicked: root.play()

@@ -318,6 +318,7 @@ Item {
     SettingsView {
         anchors.fill: views
         element: root.screen.bottomBar.settingsScreen
+        view: root.screen.settings
     }
     TopBar {
         id: topBar

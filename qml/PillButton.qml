@@ -15,7 +15,7 @@ Button {
 
     contentItem: Text {
         text: control.text
-        color: control.secondary ? Theme.text : Theme.background
+        color: control.secondary ? Theme.text : Theme.onAccent
         font.family: Theme.fontFamily
         font.pixelSize: 16
         font.bold: true

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour/themes.h"
 #include "engine/behaviour.h"
 #include "engine/element.h"
 #include "engine/objectlistmodel.h"
@@ -17,6 +18,7 @@
 #include "shell/dialogs.h"
 #include "shell/loadscreen.h"
 #include "shell/modalwindow.h"
+#include "shell/settingsview.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -25,7 +27,8 @@
 namespace app {
 
 // The typed root of the "Core" screen: the load screen, the dimmer, the shell's windows (a list, each
-// drawn in its frame by CoreScreen.qml with its own QML file inside) and the modal dialog.
+// drawn in its frame by CoreScreen.qml with its own QML file inside), the modal dialog, and the themed
+// colours every screen is drawn in.
 class CoreScreen : public engine::Behaviour {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +37,7 @@ class CoreScreen : public engine::Behaviour {
     Q_PROPERTY(engine::Element* dimmer MEMBER dimmer CONSTANT)
     Q_PROPERTY(engine::ObjectListModel* windows READ Windows CONSTANT)
     Q_PROPERTY(shell::ModalWindow* modalWindow MEMBER modalWindow CONSTANT)
+    Q_PROPERTY(colour::ThemePalette* palette MEMBER palette CONSTANT)
 
 public:
     engine::ObjectListModel* Windows() { return &windows; }
@@ -43,6 +47,7 @@ public:
     // Of shell::ShellWindow, in the order they are drawn.
     engine::ObjectListModel windows;
     shell::ModalWindow* modalWindow = nullptr;
+    colour::ThemePalette* palette = nullptr;
 };
 
 // The typed root of the "MainMenu" screen: the home view with the featured card, the curated cards and the
@@ -56,6 +61,7 @@ class MenuScreen : public engine::Behaviour {
     Q_PROPERTY(menu::PlaylistLoader* home MEMBER home CONSTANT)
     Q_PROPERTY(menu::FavouritesLoader* favourites MEMBER favourites CONSTANT)
     Q_PROPERTY(menu::PlaylistSearch* search MEMBER search CONSTANT)
+    Q_PROPERTY(shell::Settings* settings MEMBER settings CONSTANT)
     Q_PROPERTY(menu::TopBar* topBar MEMBER topBar CONSTANT)
     Q_PROPERTY(menu::BottomBar* bottomBar MEMBER bottomBar CONSTANT)
 
@@ -64,6 +70,7 @@ public:
     menu::PlaylistLoader* home = nullptr;
     menu::FavouritesLoader* favourites = nullptr;
     menu::PlaylistSearch* search = nullptr;
+    shell::Settings* settings = nullptr;
     menu::TopBar* topBar = nullptr;
     menu::BottomBar* bottomBar = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "shell/howtoplay.h"
 #include "shell/menumarkers.h"
 #include "shell/modalwindow.h"
+#include "shell/settingsview.h"
 
 #include <tuple>
 #include <utility>
@@ -72,6 +73,12 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
         view->windows.Append(frame);
     }
 
+    // The colours QML's Theme draws every screen in, following the player's theme.
+    view->palette =
+        Child("Theme", canvas)
+            ->AddComponent<colour::ThemePalette>(
+                services.themes, Theme::None, colour::ThemeServices{&context.Player(), &context.OnUIRefresh});
+
     Element* dialog = Child("ModalWindow", canvas, false);
     shell::ModalWindow::Layout window;
     window.titleText = With<Label>("Title", dialog);
@@ -123,9 +130,45 @@ menu::Playlist* MakeCard(Element* holder, shell::ScreenContext& context, menu::P
     return element->AddComponent<menu::Playlist>(card, context, palettes);
 }
 
+// The settings screen: the search switch, the row of theme toggles (each over a sample of its theme), the
+// buttons, and the opt-out.
+shell::Settings* MakeSettings(Element* screen, shell::ScreenContext& context,
+                              const colour::ThemeColours& themes) {
+    shell::Settings::Layout settings;
+    Element* spotify = Child("SpotifySearch", screen);
+    settings.spotifyButton = spotify->AddComponent<Button>();
+    Element* knob = Child("Handle", spotify);
+    knob->SetAnchoredPosition(QPointF(-SWITCH_KNOB_OFFSET, 0));
+    settings.spotifyToggle = spotify->AddComponent<colour::ToggleButton>(colour::ToggleButton::Layout{
+        knob, Child("Fill", spotify), Child("Gradient", spotify), false, SWITCH_TRANSITION_TIME});
+
+    const colour::ThemeServices themeServices{&context.Player(), &context.OnUIRefresh};
+    Element* row = Child("Themes", screen);
+    auto* group = row->AddComponent<engine::ui::ToggleGroup>();
+    const Theme rowThemes[] = {Theme::Standard, Theme::Premium, Theme::Lifetime};
+    for (std::size_t i = 0; i < std::size(rowThemes); ++i) {
+        Element* element = Child(qPrintable(ThemeName(rowThemes[i])), row);
+        element->AddComponent<engine::ui::Toggle>()->SetGroup(group);
+        Element* outline = Child("Outline", element);
+        settings.themeToggles[i] =
+            element->AddComponent<colour::ThemeToggle>(rowThemes[i], outline, themeServices);
+        settings.themeSamples[i] =
+            Child("Sample", element)->AddComponent<colour::ThemePalette>(themes, rowThemes[i], themeServices);
+    }
+
+    settings.creditsButton = With<Button>("Credits", screen);
+    settings.faqButton = With<Button>("Faq", screen);
+    settings.howToPlayButton = With<Button>("HowToPlay", screen);
+    settings.privacyPolicyButton = With<Button>("PrivacyPolicy", screen);
+    settings.contactButton = With<Button>("Contact", screen);
+    settings.clearFavouritesButton = With<Button>("ClearFavourites", screen);
+    settings.optOutButton = With<Button>("OptOut", screen);
+    return screen->AddComponent<shell::Settings>(settings, context);
+}
+
 // The menu's favourites, search and settings screens and its two bars. The home screen is made first.
 void BuildMenuViews(Element* canvas, Element* homeScreen, MenuScreen& view, shell::ScreenContext& context,
-                    menu::PaletteQueue* palettes) {
+                    menu::PaletteQueue* palettes, const colour::ThemeColours& themes) {
     auto makeCard = [&context, palettes](Element* holder) { return MakeCard(holder, context, palettes); };
 
     Element* favouritesScreen = Child("Favourites", canvas, false);
@@ -159,8 +202,8 @@ void BuildMenuViews(Element* canvas, Element* homeScreen, MenuScreen& view, shel
     search.makeVerticalCard = makeCard;
     view.search = searchScreen->AddComponent<menu::PlaylistSearch>(search, context);
 
-    // Its contents come with the settings.
     Element* settingsScreen = Child("Settings", canvas, false);
+    view.settings = MakeSettings(settingsScreen, context, themes);
 
     Element* top = Child("TopBar", canvas);
     menu::TopBar::Layout topBar;
@@ -208,7 +251,7 @@ engine::Behaviour* BuildMenu(engine::Scene& scene, const CoreServices& services)
                                      services.home.playlistIds, services.home.leavingSoonPlaylistIds},
         context, services.transport);
 
-    BuildMenuViews(canvas, homeScreen, *view, context, palettes);
+    BuildMenuViews(canvas, homeScreen, *view, context, palettes, services.themes);
     return view;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/homeconfig.h"
+#include "colour/themes.h"
 #include "engagement/notificationmanager.h"
 #include "engine/scene.h"
 #include "game/gameconfig.h"
@@ -28,6 +29,8 @@ struct CoreServices {
     Spotify::SpotifyManager::Config secondService;
     game::GameConfig game;
     HomeConfig home;
+    // The themed colours every screen is drawn in.
+    colour::ThemeColours themes = colour::ThemeColours::Bundled();
     // The remote curated list.
     QUrl playlistListUrl;
     engagement::GameNotificationChannel notificationChannel;

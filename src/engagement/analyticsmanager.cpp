@@ -8,6 +8,10 @@ void AnalyticsManager::Connect(Saves::PlayerSave* player, platform::AnalyticsSer
     _service = service;
 }
 
+void AnalyticsManager::OptOut() const {
+    if (_service) _service->OptOut();
+}
+
 void AnalyticsManager::SendEvent(const QString& name, platform::AnalyticsParameters parameters) const {
     if (!_player || !_service) return;
     try {

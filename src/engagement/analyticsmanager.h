@@ -26,6 +26,10 @@ public:
     // the event and flushes. The opt-out is the service's concern. Without a connection, does nothing.
     void SendEvent(const QString& name, platform::AnalyticsParameters parameters = {}) const;
 
+    // Tells the service to collect nothing from now on; a platform::ConsentCheckError it throws (the opt-out
+    // could not be made to last) goes to the caller. Without a connection, does nothing.
+    void OptOut() const;
+
     // SendEvent as a store's event sender; valid while this object lives.
     Saves::EventSender Sender() {
         return [this](const QString& name, const platform::AnalyticsParameters& parameters) {

@@ -52,6 +52,10 @@ void ScreenContext::SendEvent(const QString& name, platform::AnalyticsParameters
     if (_analytics) _analytics->SendEvent(name, std::move(parameters));
 }
 
+void ScreenContext::OptOutOfAnalytics() const {
+    if (_analytics) _analytics->OptOut();
+}
+
 bool ScreenContext::IsInternetReachable() const {
     return !_devices.reachability || _devices.reachability->IsInternetReachable();
 }

@@ -89,6 +89,9 @@ public:
     void RegisterGameStart();
     // A usage event, with the player's counters.
     void SendEvent(const QString& name, platform::AnalyticsParameters parameters = {}) const;
+    // The analytics opt-out; throws what the service throws (platform::ConsentCheckError when it could not
+    // be made to last).
+    void OptOutOfAnalytics() const;
     // False only when the device says it has no network at all.
     bool IsInternetReachable() const;
     void Share(const QString& message) const;

@@ -11,6 +11,7 @@
 #include "platform/networktransport.h"
 #include "qmlwarnings.h"
 #include "shell/gamemanager.h"
+#include "shell/settingsview.h"
 #include "testdata.h"
 
 #include <QAccessible>
@@ -518,6 +519,78 @@ TEST_F(HomeKeyboard, EveryTextAndControl_HasAnAccessibleName) {
     EXPECT_EQ(AccessibleName(Frame(card)), QStringLiteral("%1, %2, played today").arg(name, count));
     EXPECT_TRUE(AccessibleName(Frame(Featured())).startsWith(QStringLiteral("Today's featured playlist: ")));
     EXPECT_EQ(AccessibleName(HeartOf(card)), QStringLiteral("Add %1 to favourites").arg(name));
+    EXPECT_EQ(AppWarnings(), QStringList());
+}
+
+// The settings screen by the keyboard alone: Tab reaches every control in reading order, each named and
+// brought into sight; Space chooses a theme and flips the switch; Enter opens the FAQ, whose Escape gives
+// the focus back to its row.
+TEST_F(HomeKeyboard, Settings_TabReachesEveryControlInOrder_InSight_AndTheKeysPressThem) {
+    Start({360, 640});
+    CloseHowToPlayWithEscape();
+    Key(Qt::Key_4, Qt::ControlModifier);
+    QTest::qWait(400);
+    QQuickItem* page = nullptr;
+    Walk(Window()->contentItem(), [&](QQuickItem* item) {
+        if (!page && item->property("view").value<shell::Settings*>()) page = item;
+    });
+    ASSERT_NE(page, nullptr);
+    QQuickItem* scroll = nullptr;
+    Walk(page, [&](QQuickItem* item) {
+        if (!scroll && item->inherits("QQuickFlickable")) scroll = item;
+    });
+    ASSERT_NE(scroll, nullptr);
+
+    QStringList reached;
+    for (int i = 0; i < 40; ++i) {
+        Key(Qt::Key_Tab);
+        QTest::qWait(20);
+        if (!Focus() || !Within(Focus(), page)) continue;
+        const QString name = AccessibleName(Focus());
+        if (reached.contains(name)) break;
+        reached << name;
+        const QRectF area = Focus()->mapRectToScene(QRectF(0, 0, Focus()->width(), Focus()->height()));
+        EXPECT_TRUE(scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height())).contains(area))
+            << name.toStdString();
+    }
+    EXPECT_EQ(reached,
+              (QStringList{"Standard theme", "Premium theme", "Lifetime theme",
+                           "Search only Apple Music's own playlists", "How to Play", "FAQ", "Contact Us",
+                           "Credits", "Privacy Policy", "Analytics", "Clear Favourites"}));
+
+    auto focusOn = [&](const QString& name) {
+        for (int i = 0; i < 40 && AccessibleName(Focus()) != name; ++i) Key(Qt::Key_Tab);
+        ASSERT_EQ(AccessibleName(Focus()), name);
+    };
+    ASSERT_NO_FATAL_FAILURE(focusOn(QStringLiteral("Lifetime theme")));
+    Key(Qt::Key_Space);
+    EXPECT_EQ(run->stores.player.Get().Theme, Theme::Lifetime);
+    QTest::qWait(300);
+    Shot(QStringLiteral("keys-settings-lifetime.png"));
+    ASSERT_NO_FATAL_FAILURE(focusOn(QStringLiteral("Search only Apple Music's own playlists")));
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(run->stores.player.Get().SpotifySearchOnly);
+    ASSERT_NO_FATAL_FAILURE(focusOn(QStringLiteral("FAQ")));
+    QQuickItem* faq = Focus();
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Dialogs().IsModalWindowShown());
+    EXPECT_TRUE(Focus() && !Within(Focus(), page));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Dialogs().IsModalWindowShown());
+    EXPECT_EQ(Focus(), faq);
+
+    // A name on every text and control a screen reader finds here.
+    QStringList unnamed;
+    Walk(page, [&](QQuickItem* item) {
+        bool inNamedButton = false;
+        for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+            inNamedButton =
+                inNamedButton || (at->inherits("QQuickAbstractButton") && !AccessibleName(at).isEmpty());
+        const bool text = item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
+        if (((text && !inNamedButton) || item->activeFocusOnTab()) && AccessibleName(item).isEmpty())
+            unnamed << item->property("text").toString();
+    });
+    EXPECT_EQ(unnamed, QStringList());
     EXPECT_EQ(AppWarnings(), QStringList());
 }
 

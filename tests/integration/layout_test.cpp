@@ -4,6 +4,7 @@
 #include "apptestbed.h"
 #include "appwindow.h"
 #include "catalogueserverprocess.h"
+#include "colour/themes.h"
 #include "devicedoubles.h"
 #include "engine/runtime.h"
 #include "engine/ui/sprite.h"
@@ -67,6 +68,14 @@ enum class State {
     TwoGuesses,
     Won,
     Lost,
+    Settings,
+    SettingsEnd,
+    Faq,
+    // The home and game screens in the other two themes.
+    PremiumHome,
+    PremiumGame,
+    LifetimeHome,
+    LifetimeGame,
 };
 
 const char* Name(State state) {
@@ -97,6 +106,20 @@ const char* Name(State state) {
             return "game-won";
         case State::Lost:
             return "game-lost";
+        case State::Settings:
+            return "settings";
+        case State::SettingsEnd:
+            return "settings-end";
+        case State::Faq:
+            return "faq";
+        case State::PremiumHome:
+            return "premium-home";
+        case State::PremiumGame:
+            return "premium-game";
+        case State::LifetimeHome:
+            return "lifetime-home";
+        case State::LifetimeGame:
+            return "lifetime-game";
     }
     return "";
 }
@@ -141,14 +164,42 @@ public:
         _state = State::HowToPlay;
     }
 
+    // The theme the state is drawn in.
+    static Theme ThemeOf(State state) {
+        switch (state) {
+            case State::PremiumHome:
+            case State::PremiumGame:
+                return Theme::Premium;
+            case State::LifetimeHome:
+            case State::LifetimeGame:
+                return Theme::Lifetime;
+            default:
+                return Theme::Standard;
+        }
+    }
+
     // Drives the app to `state` from wherever it is.
     void Reach(State state) {
         if (_state == state) return;
         _state.reset();
+        if (stores.player.Get().Theme != ThemeOf(state)) {
+            ASSERT_NO_FATAL_FAILURE(ChooseTheme(ThemeOf(state)));
+        }
         switch (state) {
             case State::Home:
             case State::HomeEnd:
+            case State::PremiumHome:
+            case State::LifetimeHome:
                 ASSERT_NO_FATAL_FAILURE(OnMenu());
+                break;
+            case State::Settings:
+            case State::SettingsEnd:
+                ASSERT_NO_FATAL_FAILURE(OnSettings());
+                break;
+            case State::Faq:
+                ASSERT_NO_FATAL_FAILURE(OnSettings());
+                ASSERT_NO_FATAL_FAILURE(Press(Menu()->settings, "faqButton"));
+                ASSERT_TRUE(Dialogs().IsModalWindowShown());
                 break;
             case State::HowToPlay:
                 ASSERT_NO_FATAL_FAILURE(OpenWindow(shell::windows::HOW_TO_PLAY));
@@ -172,6 +223,8 @@ public:
                 ASSERT_NO_FATAL_FAILURE(OpenWindow(shell::windows::REVIEW));
                 break;
             case State::GameStart:
+            case State::PremiumGame:
+            case State::LifetimeGame:
                 ASSERT_NO_FATAL_FAILURE(FreshGame());
                 break;
             case State::Suggestions:
@@ -212,13 +265,15 @@ public:
     // What the state shows at this size, laid out, with the artwork that comes for it.
     void Arrange(State state) {
         ASSERT_NO_FATAL_FAILURE(Quiet());
-        if (state == State::Home || state == State::HomeEnd) {
+        if (state == State::Home || state == State::HomeEnd || state == State::Settings ||
+            state == State::SettingsEnd) {
             QQuickItem* scroll = FindItem(window->contentItem(), [](QQuickItem* item) {
                 return item->inherits("QQuickFlickable") && !item->inherits("QQuickItemView");
             });
             ASSERT_NE(scroll, nullptr);
             const qreal end = std::max(0.0, scroll->property("contentHeight").toReal() - scroll->height());
-            scroll->setProperty("contentY", state == State::HomeEnd ? end : 0.0);
+            scroll->setProperty("contentY",
+                                state == State::HomeEnd || state == State::SettingsEnd ? end : 0.0);
             ASSERT_NO_FATAL_FAILURE(Quiet());
         }
     }
@@ -268,6 +323,23 @@ private:
             ASSERT_TRUE(QTest::qWaitFor([&] { return !Game() && Settled(); }, 10000));
             CloseAll();
         }
+    }
+
+    void OnSettings() {
+        ASSERT_NO_FATAL_FAILURE(OnMenu());
+        Menu()->bottomBar->SwapScreen(menu::BottomBar::Settings);
+        ASSERT_TRUE(Menu()->settings->GetElement()->IsActiveInHierarchy());
+    }
+
+    // As a player would: its toggle in the settings, and back to the home screen.
+    void ChooseTheme(Theme theme) {
+        ASSERT_NO_FATAL_FAILURE(OnSettings());
+        const char* toggles[] = {"", "standardTheme", "premiumTheme", "lifetimeTheme"};
+        auto* toggle = View<colour::ThemeToggle>(Menu()->settings, toggles[static_cast<int>(theme)]);
+        ASSERT_NE(toggle, nullptr);
+        toggle->GetToggle()->click();
+        ASSERT_EQ(stores.player.Get().Theme, theme);
+        Menu()->bottomBar->SwapScreen(menu::BottomBar::Main);
     }
 
     void OpenWindow(const QString& name) {
@@ -448,6 +520,11 @@ TEST_P(Layout, NoControlOverlapsAnotherOrIsCutOrOffTheWindow) {
                                                                  .arg(size.width)
                                                                  .arg(size.height)));
 
+    // Drawn in the state's theme: the window's own colour is the theme's background.
+    const FloatColor background =
+        colour::ThemeColours::Bundled().Role(QStringLiteral("background")).For(App::ThemeOf(state));
+    EXPECT_EQ(app->window->color().rgb(), QColor::fromRgbF(background.r, background.g, background.b).rgb());
+
     const std::vector<testsupport::LayoutFinding> findings = testsupport::WalkLayout(*app->window);
     EXPECT_TRUE(findings.empty()) << testsupport::Describe(findings);
     EXPECT_TRUE(NewWarnings().isEmpty()) << NewWarnings().join(QLatin1Char('\n')).toStdString();
@@ -458,6 +535,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(State::Home, State::HomeEnd, State::HowToPlay, State::Dialog,
                                          State::Stats, State::Streak, State::Credits, State::Review,
                                          State::GameStart, State::Suggestions, State::TwoGuesses, State::Won,
-                                         State::Lost),
+                                         State::Lost, State::Settings, State::SettingsEnd, State::Faq,
+                                         State::PremiumHome, State::PremiumGame, State::LifetimeHome,
+                                         State::LifetimeGame),
                        ::testing::Values(Size{360, 640}, Size{420, 860}, Size{1280, 800}, Size{2560, 1440})),
     CaseName);

@@ -23,7 +23,10 @@ public:
         events.push_back({name, parameters});
     }
     void Flush() override { ++flushes; }
-    void OptOut() override { optedOut = true; }
+    void OptOut() override {
+        if (onOptOut) onOptOut();
+        optedOut = true;
+    }
     bool IsOptedOut() const override { return optedOut; }
 
     QStringList Names() const {
@@ -35,6 +38,8 @@ public:
     std::vector<Event> events;
     // Called with each event's name as it arrives, for a test to act at that moment.
     std::function<void(const QString& name)> onEvent;
+    // Called as an opt-out is asked for; what it throws, the opt-out throws.
+    std::function<void()> onOptOut;
     int flushes = 0;
     bool optedOut = false;
 };
