@@ -2,28 +2,25 @@
 
 #include "common/utilities.h"
 #include "engine/log.h"
+#include "saves/saveformat.h"
 
 #include <QFile>
 
 namespace Saves {
 
 PlaylistsSave::PlaylistsSave(SaveHelper helper, QString seedResource)
-    : BaseSave(std::move(helper), FILENAME), _seedResource(std::move(seedResource)) {}
+    : BaseSave(std::move(helper), FILENAME),
+      _seedResource(std::move(seedResource)),
+      _parser(std::make_shared<Format::Parser>()) {}
 
 void PlaylistsSave::Load() {
-    _record = _helper.Load<PlaylistMap>(Filename(), Format::TrackReading::OnFirstUse);
+    _record = _helper.Load<PlaylistMap>(Filename(), Format::TrackReading::OnFirstUse, _parser);
     if (_record.IsEmpty()) Seed();
 }
 
-PlaylistMap& PlaylistsSave::Get() {
-    for (auto& [id, entry] : _record) Format::BuildTracks(entry);
-    return _record;
-}
-
 std::optional<PlaylistData> PlaylistsSave::GetPlaylist(const QString& playlistId) {
-    PlaylistData* entry = _record.Find(playlistId);
+    const PlaylistData* entry = _record.Find(playlistId);
     if (!entry) return std::nullopt;
-    Format::BuildTracks(*entry);
     return *entry;
 }
 
@@ -31,7 +28,6 @@ void PlaylistsSave::Update(const QString& playlistId, MusicData::PlaylistPtr pla
     PlaylistData* entry = _record.Find(playlistId);
     if (!entry) entry = &_record.Insert(playlistId, PlaylistData{});
     entry->PlaylistResponse = std::move(playlist);
-    entry->deferredTracks.reset();
     entry->PlaylistResponseExpiry = Utilities::DaysSinceEpoch();
     Changed();
 }
@@ -72,7 +68,7 @@ void PlaylistsSave::Seed() {
         return;
     }
     PlaylistMap seed;
-    switch (Format::Parse(resource.readAll(), seed, Format::TrackReading::OnFirstUse)) {
+    switch (Format::Parse(resource.readAll(), seed, Format::TrackReading::OnFirstUse, _parser)) {
         case Format::ParseResult::Null:
             seed = {};
             break;

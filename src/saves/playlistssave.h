@@ -9,6 +9,10 @@
 
 namespace Saves {
 
+namespace Format {
+class Parser;
+}
+
 // The playlist cache in "/Playlists.json": whole playlists as last fetched, each with the day it was stored.
 class PlaylistsSave : public BaseSave<PlaylistMap> {
 public:
@@ -22,10 +26,8 @@ public:
     using BaseSave::Update;
 
     // Reads the file; an empty cache is seeded from the built-in playlists, when there are any, and written.
-    // A playlist's tracks are built when it is first asked for.
+    // A playlist's tracks are kept as text and built when first read (MusicData::TrackList).
     void Load() override;
-    // The whole cache, every playlist's tracks built.
-    PlaylistMap& Get() override;
     qsizetype Count() const { return _record.Size(); }
     std::optional<PlaylistData> GetPlaylist(const QString& playlistId);
     // Stores the playlist under the id, stamped with today's day number, and writes.
@@ -52,6 +54,8 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     bool _dirty = false;
     bool _scheduled = false;
+    // Reads the file and builds the tracks kept from it.
+    std::shared_ptr<Format::Parser> _parser;
 };
 
 }  // namespace Saves
