@@ -48,27 +48,79 @@ PlaylistsSave::PlaylistsSave(SaveHelper helper, QString seedResource)
       _parser(std::make_shared<Format::Parser>()) {}
 
 PlaylistsSave::~PlaylistsSave() {
+    if (_loading.valid()) _loading.wait();
     // Lets the writes given finish: a write that was started is never cut off by the store going.
     _writer.reset();
 }
 
 void PlaylistsSave::Load() {
+    FinishLoading();
     WaitForWrites();
-    std::optional<PlaylistMap> read =
-        _helper.Read<PlaylistMap>(Filename(), Format::TrackReading::OnFirstUse, _parser);
-    _record = read ? std::move(*read) : PlaylistMap{};
+    Loaded(Read(false));
+}
+
+void PlaylistsSave::LoadInBackground() {
+    FinishLoading();
+    WaitForWrites();
+    // The parser is the reading thread's until the load is finished: lists kept by an earlier load, which
+    // may still be built meanwhile, keep theirs.
+    if (_parser.use_count() > 1) _parser = std::make_shared<Format::Parser>();
+    _loading = std::async(std::launch::async, [this] { return Read(true); });
+}
+
+PlaylistsSave::Loading PlaylistsSave::Read(bool trim) const {
+    Loading loading;
+    QString warning;
+    const std::optional<QByteArray> text = _helper.ReadText(Filename(), &warning);
+    if (!warning.isEmpty()) loading.lines.emplace_back(QtWarningMsg, warning);
+    if (text && Format::Parse(*text, loading.record, Format::TrackReading::OnFirstUse, _parser) ==
+                    Format::ParseResult::Parsed) {
+        loading.written = true;
+    } else {
+        loading.record = {};
+    }
+    if (loading.record.IsEmpty()) Seed(loading);
+    if (trim) _parser->Trim(KEPT_PARSER_BYTES);
+    return loading;
+}
+
+void PlaylistsSave::Loaded(Loading loading) {
+    for (const auto& [type, line] : loading.lines) {
+        if (type == QtWarningMsg) {
+            engine::Log::Warning(line, lcSaves());
+        } else {
+            engine::Log::Error(line, lcSaves());
+        }
+    }
+    _record = std::move(loading.record);
     _written.reset();
-    if (read) _written = Snapshot();
-    if (_record.IsEmpty()) Seed();
+    if (loading.written) _written = Snapshot();
+    if (loading.error) std::rethrow_exception(loading.error);
+}
+
+void PlaylistsSave::FinishLoading() {
+    if (_loading.valid()) Loaded(_loading.get());
+}
+
+PlaylistMap& PlaylistsSave::Get() {
+    FinishLoading();
+    return _record;
+}
+
+qsizetype PlaylistsSave::Count() {
+    FinishLoading();
+    return _record.Size();
 }
 
 std::optional<PlaylistData> PlaylistsSave::GetPlaylist(const QString& playlistId) {
+    FinishLoading();
     const PlaylistData* entry = _record.Find(playlistId);
     if (!entry) return std::nullopt;
     return *entry;
 }
 
 void PlaylistsSave::Update(const QString& playlistId, MusicData::PlaylistPtr playlist) {
+    FinishLoading();
     PlaylistData* entry = _record.Find(playlistId);
     if (!entry) entry = &_record.Insert(playlistId, PlaylistData{});
     entry->PlaylistResponse = std::move(playlist);
@@ -77,11 +129,13 @@ void PlaylistsSave::Update(const QString& playlistId, MusicData::PlaylistPtr pla
 }
 
 void PlaylistsSave::Remove(const QString& playlistId) {
+    FinishLoading();
     _record.Remove(playlistId);
     Changed();
 }
 
 void PlaylistsSave::Save() {
+    FinishLoading();
     WaitForWrites();
     PlaylistMap content = Snapshot();
     _helper.Save(Filename(), content);
@@ -90,6 +144,7 @@ void PlaylistsSave::Save() {
 }
 
 void PlaylistsSave::Delete() {
+    FinishLoading();
     WaitForWrites();
     BaseSave::Delete();
     _written.reset();
@@ -164,6 +219,7 @@ void PlaylistsSave::Failed(std::exception_ptr error) {
 }
 
 void PlaylistsSave::Flush() {
+    FinishLoading();
     if (_writer) {
         _writer->Wait();
         if (_writer->LastFailed()) {
@@ -187,12 +243,12 @@ void PlaylistsSave::WaitForWrites() {
     if (_writer) _writer->Wait();
 }
 
-void PlaylistsSave::Seed() {
+void PlaylistsSave::Seed(Loading& loading) const {
     QFile resource(_seedResource);
     if (!resource.exists()) return;
     if (!resource.open(QIODevice::ReadOnly)) {
-        engine::Log::Error(QStringLiteral("Could not open the built-in playlists: ") + resource.errorString(),
-                           lcSaves());
+        loading.lines.emplace_back(QtCriticalMsg, QStringLiteral("Could not open the built-in playlists: ") +
+                                                      resource.errorString());
         return;
     }
     PlaylistMap seed;
@@ -201,15 +257,23 @@ void PlaylistsSave::Seed() {
             seed = {};
             break;
         case Format::ParseResult::Unreadable:
-            engine::Log::Error(QStringLiteral("The built-in playlists are not a playlist cache"), lcSaves());
+            loading.lines.emplace_back(QtCriticalMsg,
+                                       QStringLiteral("The built-in playlists are not a playlist cache"));
             return;
         case Format::ParseResult::Parsed:
             break;
     }
     const double today = Utilities::DaysSinceEpoch();
     for (auto& [id, entry] : seed) entry.PlaylistResponseExpiry = today;
-    _record = std::move(seed);
-    Save();
+    loading.record = std::move(seed);
+    // At once, also when the file is read on another thread: a first start leaves the cache on disk.
+    try {
+        _helper.Save(Filename(), loading.record);
+        loading.written = true;
+    } catch (...) {
+        loading.written = false;
+        loading.error = std::current_exception();
+    }
 }
 
 }  // namespace Saves

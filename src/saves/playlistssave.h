@@ -6,8 +6,11 @@
 #include <QObject>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace Saves {
 
@@ -33,7 +36,12 @@ public:
     // Reads the file; an empty cache is seeded from the built-in playlists, when there are any, and written.
     // A playlist's tracks are kept as text and built when first read (MusicData::TrackList).
     void Load() override;
-    qsizetype Count() const { return _record.Size(); }
+    // Load, with the file read on a thread of its own while the caller goes on: the start reads a full
+    // cache while the window is made. Whatever uses the cache first waits for it and finishes the load
+    // there, so that every other operation sees the cache as Load leaves it.
+    void LoadInBackground();
+    PlaylistMap& Get() override;
+    qsizetype Count();
     std::optional<PlaylistData> GetPlaylist(const QString& playlistId);
     // Stores the playlist under the id, stamped with today's day number, and writes.
     void Update(const QString& playlistId, MusicData::PlaylistPtr playlist);
@@ -60,7 +68,19 @@ public:
     void Flush();
 
 private:
-    void Seed();
+    // What a load gives: the cache (from the file, or the seed), whether that is what the file holds, the
+    // lines to log, and a failed write of the seed. Made on any thread; the caller's thread takes it over.
+    struct Loading {
+        PlaylistMap record;
+        bool written = false;
+        std::vector<std::pair<QtMsgType, QString>> lines;
+        std::exception_ptr error;
+    };
+    // `trim`: give back the parser's room for the whole file once read (a start's one load).
+    Loading Read(bool trim) const;
+    void Seed(Loading& loading) const;
+    void Loaded(Loading loading);
+    void FinishLoading();
     void Changed();
     // The scheduled write.
     void WriteChanges();
@@ -86,6 +106,9 @@ private:
     std::optional<PlaylistMap> _written;
     // Reads the file and builds the tracks kept from it.
     std::shared_ptr<Format::Parser> _parser;
+    // Room a parser keeps after a load in the background: a few track lists' worth.
+    static constexpr std::size_t KEPT_PARSER_BYTES = 1024 * 1024;
+    std::future<Loading> _loading;
     // Lives on the thread that set the scheduler: the writer's failures are delivered there.
     std::unique_ptr<QObject> _reports;
     // Last: destroyed first, so that no write runs or reports while the rest goes.

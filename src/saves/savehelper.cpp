@@ -102,11 +102,16 @@ void SaveHelper::Write(const QString& fileName, const QByteArray& text) const {
     _writer->Write(FullPath(fileName), text);
 }
 
-std::optional<QByteArray> SaveHelper::ReadText(const QString& fileName) const {
+std::optional<QByteArray> SaveHelper::ReadText(const QString& fileName, QString* warning) const {
     const QString path = FullPath(fileName);
     auto unreadable = [&](const QString& reason) -> std::optional<QByteArray> {
         // Not a damaged save but an unreachable one: worth a line, since the next write replaces it.
-        engine::Log::Warning(QStringLiteral("Could not read %1: %2").arg(path, reason), lcSaves());
+        const QString line = QStringLiteral("Could not read %1: %2").arg(path, reason);
+        if (warning) {
+            *warning = line;
+        } else {
+            engine::Log::Warning(line, lcSaves());
+        }
         return std::nullopt;
     };
     // Non-blocking, so that a pipe in the save's place cannot stall the start; checked before reading.

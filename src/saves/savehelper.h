@@ -81,10 +81,13 @@ public:
     // while holding the folder's lock.
     void RemoveStaleTemporaries() const;
 
+    // The file's text, followed by Format::PARSE_PADDING bytes of room so that the parser reads it where it
+    // is; none when the file is missing or cannot be a save (see Load), which is said in a warning, or in
+    // `warning` when given (a read on another thread leaves the line to the thread that logs).
+    std::optional<QByteArray> ReadText(const QString& fileName, QString* warning = nullptr) const;
+
 private:
     void Write(const QString& fileName, const QByteArray& text) const;
-    // Followed by Format::PARSE_PADDING bytes of room, so that the parser reads it where it is.
-    std::optional<QByteArray> ReadText(const QString& fileName) const;
 
     QString _dataFolder;
     std::shared_ptr<FileWriter> _writer;

@@ -1,3 +1,4 @@
+#include "logcapture.h"
 #include "savetest.h"
 
 #include "saves/playlistssave.h"
@@ -5,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -441,4 +443,63 @@ TEST_F(PlaylistCacheWorker, KilledAtRandomMomentsWhileTheWorkerWrites_LeavesAWho
             if (name != QStringLiteral("Playlists.json")) QFile::remove(Path(QLatin1Char('/') + name));
         }
     }
+}
+
+// A cache read in the background is, for whatever uses it first, the cache Load leaves: read whole, seeded
+// when empty, and its reading's warning given on the thread that uses it.
+TEST_F(PlaylistCache, LoadInBackground_IsFinishedByWhateverUsesTheCacheFirst) {
+    const QStringList both = {QStringLiteral("pl.a"), QStringLiteral("pl.b")};
+    struct Case {
+        const char* name;
+        std::function<void(PlaylistsSave&)> use;
+        QStringList keysAfter;
+    };
+    const Case cases[] = {
+        {"Get", [](PlaylistsSave& cache) { EXPECT_EQ(cache.Get().Size(), 2); }, both},
+        {"Count", [](PlaylistsSave& cache) { EXPECT_EQ(cache.Count(), 2); }, both},
+        {"GetPlaylist",
+         [](PlaylistsSave& cache) {
+             EXPECT_EQ(cache.GetPlaylist(QStringLiteral("pl.b"))->PlaylistResponse->length(), 1);
+         },
+         both},
+        {"Update",
+         [](PlaylistsSave& cache) {
+             cache.Update(QStringLiteral("pl.c"), Playlist(QStringLiteral("pl.c"), 1));
+         },
+         {QStringLiteral("pl.a"), QStringLiteral("pl.b"), QStringLiteral("pl.c")}},
+        {"Remove",
+         [](PlaylistsSave& cache) { cache.Remove(QStringLiteral("pl.a")); },
+         {QStringLiteral("pl.b")}},
+        {"Save", [](PlaylistsSave& cache) { cache.Save(); }, both},
+        {"Flush", [](PlaylistsSave& cache) { cache.Flush(); }, both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            PlaylistsSave first(helper, NO_SEED);
+            first.Update(QStringLiteral("pl.a"), Playlist(QStringLiteral("pl.a"), 2));
+            first.Update(QStringLiteral("pl.b"), Playlist(QStringLiteral("pl.b"), 1));
+        }
+        PlaylistsSave cache(helper, NO_SEED);
+        cache.LoadInBackground();
+        c.use(cache);
+        cache.Save();
+        PlaylistsSave reread(helper, NO_SEED);
+        reread.Load();
+        EXPECT_EQ(reread.Get().Keys(), c.keysAfter);
+    }
+
+    QFile::remove(Path(PlaylistsSave::FILENAME));
+    PlaylistsSave seeded(helper, Seed(R"({"pl.1":{"PlaylistResponse":null,"PlaylistResponseExpiry":1.0}})"));
+    seeded.LoadInBackground();
+    EXPECT_EQ(seeded.GetPlaylist(QStringLiteral("pl.1"))->PlaylistResponseExpiry, DAY);
+    EXPECT_TRUE(Exists(PlaylistsSave::FILENAME));
+
+    QFile::remove(Path(PlaylistsSave::FILENAME));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(PlaylistsSave::FILENAME)).constData(), 0600), 0);
+    testsupport::LogCapture capture;
+    PlaylistsSave fromAPipe(helper, NO_SEED);
+    fromAPipe.LoadInBackground();
+    EXPECT_EQ(fromAPipe.Count(), 0);
+    EXPECT_EQ(capture.Count(testsupport::LogLevel::Warning), 1);
 }
