@@ -8,6 +8,7 @@ if(NOT result EQUAL 0)
 endif()
 foreach(path
     usr/bin/tunefox
+    usr/lib/tunefox/tunefox-qtaudio.so
     usr/share/applications/${APP_ID}.desktop
     usr/share/metainfo/${APP_ID}.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg

@@ -1,4 +1,6 @@
-// The playlist cache is written whole on every fetch: 50 playlists of 500 tracks, about 10 MB.
+// The playlist cache is written whole on every fetch: 50 playlists of 500 tracks, about 10 MB. Each hot path
+// runs beside its anchor: a store's time on the calling thread beside the bare serialise of the same records
+// (ours and simdjson's), the load beside simdjson's parse of the same bytes with a parser kept warm.
 #include "engine/clock.h"
 #include "saves/playlistssave.h"
 #include "saves/saveformat.h"
@@ -8,6 +10,11 @@
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
+
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,6 +78,46 @@ Cache& SharedCache() {
     return cache;
 }
 
+// One fetched playlist stored in the full cache, as the app stores it: the change, then the end of the frame,
+// which hands what the cache holds to the worker (Arg 1) or writes it there and then (Arg 0, the write on
+// the frame's thread). Only the calling thread's time counts: the worker's write runs outside the timing.
+void BM_PlaylistCacheStore(benchmark::State& state) {
+    Cache& cache = SharedCache();
+    const bool worker = state.range(0) != 0;
+    Saves::PlaylistsSave store(cache.helper, QStringLiteral(":/none"));
+    store.Load();
+    std::vector<std::function<void()>> frame;
+    store.SetWriteScheduler(
+        [&](std::function<void()> work) { frame.push_back(std::move(work)); },
+        worker ? Saves::PlaylistsSave::WriteThread::Worker : Saves::PlaylistsSave::WriteThread::Scheduler);
+    // As fetched: a playlist of its own with tracks of its own (nothing shared with what the cache holds),
+    // each time another one, made outside the timing.
+    const MusicData::PlaylistPtr fetched[] = {MakePlaylist(PLAYLISTS), MakePlaylist(PLAYLISTS + 1)};
+    auto fresh = [&](int i) {
+        auto playlist = std::make_shared<MusicData::Playlist>(*fetched[i % 2]);
+        playlist->tracks->detach();
+        return playlist;
+    };
+    int i = 0;
+    MusicData::PlaylistPtr next = fresh(i);
+    for (auto _ : state) {
+        store.Update(next->id, next);
+        for (auto& work : std::exchange(frame, {})) work();
+        state.PauseTiming();
+        store.Flush();
+        next = fresh(++i);
+        state.ResumeTiming();
+    }
+    state.SetLabel(worker ? "written on the worker" : "written on the calling thread");
+}
+// A fixed count: each store waits, untimed, for its write to finish before the next.
+BENCHMARK(BM_PlaylistCacheStore)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_PlaylistCacheSave(benchmark::State& state) {
     Cache& cache = SharedCache();
     for (auto _ : state) cache.playlists.Save();
@@ -97,19 +144,36 @@ void BM_PlaylistCacheLoadAndBuildAll(benchmark::State& state) {
     Saves::PlaylistsSave loaded(cache.helper, QStringLiteral(":/none"));
     for (auto _ : state) {
         loaded.Load();
-        benchmark::DoNotOptimize(loaded.Get().Size());
+        qsizetype tracks = 0;
+        for (const auto& [id, entry] : loaded.Get()) tracks += entry.PlaylistResponse->tracks->size();
+        benchmark::DoNotOptimize(tracks);
     }
     state.SetBytesProcessed(state.iterations() * cache.size);
 }
 BENCHMARK(BM_PlaylistCacheLoadAndBuildAll)->Unit(benchmark::kMillisecond);
 
-// The same without the disk: text only.
+// The same without the disk: text only, from records built (the anchor of a store).
 void BM_PlaylistCacheSerialise(benchmark::State& state) {
     Cache& cache = SharedCache();
     for (auto _ : state) benchmark::DoNotOptimize(Saves::Format::Serialise(cache.playlists.Get()));
     state.SetBytesProcessed(state.iterations() * cache.size);
 }
 BENCHMARK(BM_PlaylistCacheSerialise)->Unit(benchmark::kMillisecond);
+
+// simdjson's own writer of the same records, from its parsed tree: the other anchor of a store.
+void BM_PlaylistCacheSimdjsonSerialise(benchmark::State& state) {
+    Cache& cache = SharedCache();
+    const QByteArray text = Saves::Format::Serialise(cache.playlists.Get());
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    if (parser.parse(text.constData(), static_cast<std::size_t>(text.size())).get(document)) {
+        state.SkipWithError("not JSON");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(simdjson::minify(document));
+    state.SetBytesProcessed(state.iterations() * cache.size);
+}
+BENCHMARK(BM_PlaylistCacheSimdjsonSerialise)->Unit(benchmark::kMillisecond);
 
 void BM_PlaylistCacheParse(benchmark::State& state) {
     Cache& cache = SharedCache();
@@ -122,27 +186,34 @@ void BM_PlaylistCacheParse(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaylistCacheParse)->Unit(benchmark::kMillisecond);
 
-// The floor for a load: simdjson's bare parse of the same bytes, nothing built from it.
+// The floor for a load: simdjson's bare parse of the same bytes, nothing built from it. Arg 0: a parser made
+// for each parse; 1: one parser kept warm (the anchor of a load); 2: kept warm, and the text read with the
+// room the parser wants behind it, so that it is parsed in place (as the cache's load reads it).
 void BM_PlaylistCacheBareParse(benchmark::State& state) {
     Cache& cache = SharedCache();
-    const QByteArray text = Saves::Format::Serialise(cache.playlists.Get());
-    // A load makes its parser once: so does the floor (a parser kept warm would hide the allocation).
+    const QByteArray written = Saves::Format::Serialise(cache.playlists.Get());
+    QByteArray text(written.size() + Saves::Format::PARSE_PADDING, ' ');
+    text.truncate(written.size());
+    std::memcpy(text.data(), written.constData(), static_cast<std::size_t>(written.size()));
     const bool warm = state.range(0) != 0;
+    const bool inPlace = state.range(0) == 2;
     simdjson::dom::parser kept;
     for (auto _ : state) {
         simdjson::dom::parser fresh;
         simdjson::dom::parser& parser = warm ? kept : fresh;
         simdjson::dom::element document;
-        if (parser.parse(text.constData(), static_cast<std::size_t>(text.size())).get(document)) {
+        if (parser.parse(text.constData(), static_cast<std::size_t>(text.size()), !inPlace).get(document)) {
             state.SkipWithError("not JSON");
         }
         benchmark::DoNotOptimize(document);
     }
     state.SetBytesProcessed(state.iterations() * cache.size);
     state.SetLabel(std::string(simdjson::get_active_implementation()->name()) +
-                   (warm ? ", warm parser" : ""));
+                   (inPlace ? ", warm parser, in place"
+                    : warm  ? ", warm parser"
+                            : ""));
 }
-BENCHMARK(BM_PlaylistCacheBareParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaylistCacheBareParse)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A records file of many entries: the load must stay linear.
 void BM_RecordsLoad(benchmark::State& state) {

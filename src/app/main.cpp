@@ -172,8 +172,10 @@ int main(int argc, char* argv[]) {
         [] { return platform::CreateAudioPlayer(); }, settings);
     engine::Runtime runtime;
     engine::Guard("loading the saves", nullptr, [&] { stores.Load(); });
+    // The cache is written on a thread of its own: a full cache takes a frame or more to write.
     stores.playlists.SetWriteScheduler(
-        [&runtime](std::function<void()> write) { runtime.Loop().RunAtEndOfFrame(std::move(write)); });
+        [&runtime](std::function<void()> write) { runtime.Loop().RunAtEndOfFrame(std::move(write)); },
+        Saves::PlaylistsSave::WriteThread::Worker);
 
     app::CoreServices services;
     services.context = &context;

@@ -32,7 +32,8 @@ void Stores::Load() {
     records.Load();
     dailyProgress.Load();
     player.Load();
-    playlists.Load();
+    // The largest by far: read while the window is made, and waited for where the cache is first used.
+    playlists.LoadInBackground();
 }
 
 }  // namespace app

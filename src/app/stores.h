@@ -43,8 +43,9 @@ public:
     Stores& operator=(const Stores&) = delete;
 
     // Reads the records, the day's progress, the player and the playlist cache, in that order (the
-    // favourites are read at every request). The cache seeds itself on the first start. First removes
-    // what writes killed midway left behind. Call it only while holding the folder's lock.
+    // favourites are read at every request); the cache's file is read on a thread of its own, finished
+    // where the cache is first used. The cache seeds itself on the first start. First removes what writes
+    // killed midway left behind. Call it only while holding the folder's lock.
     void Load();
 
     const QString& DataFolder() const { return _dataFolder; }

@@ -146,7 +146,7 @@ void FrameDriver::Schedule(qint64 now) {
         RequestStep(now);
     } else if (const auto wait = _loop.TimeToNextTimedWait()) {
         const qint64 due = now + static_cast<qint64>(std::ceil(*wait * NS_PER_S));
-        StartTimer(_pacing == Pacing::Timer ? std::max(due, _lastDue + IntervalNs()) : due, now);
+        StartTimer(_pacing == Pacing::Timer ? std::max(due, _lastDue + IntervalNs()) : due);
     } else {
         _timer.stop();
     }
@@ -158,14 +158,15 @@ void FrameDriver::RequestStep(qint64 now) {
         _timer.stop();
         _window->requestUpdate();
     } else {
-        StartTimer(std::max(_lastDue + IntervalNs(), now), now);
+        StartTimer(std::max(_lastDue + IntervalNs(), now));
     }
 }
 
-void FrameDriver::StartTimer(qint64 at, qint64 now) {
+void FrameDriver::StartTimer(qint64 at) {
     _timerDue = at;
+    // From now, not from when the step that asks began: the time the step took counts towards the wait.
     // Whole milliseconds, rounded up: a step never comes before it is due.
-    const qint64 ms = (std::max<qint64>(0, at - now) + NS_PER_MS - 1) / NS_PER_MS;
+    const qint64 ms = (std::max<qint64>(0, at - _clock.nsecsElapsed()) + NS_PER_MS - 1) / NS_PER_MS;
     _timer.start(static_cast<int>(std::min<qint64>(ms, INT_MAX)));
 }
 

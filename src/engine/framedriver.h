@@ -58,7 +58,7 @@ private:
     void Step(qint64 now);
     void Schedule(qint64 now);
     void RequestStep(qint64 now);
-    void StartTimer(qint64 at, qint64 now);
+    void StartTimer(qint64 at);
     void Wake();
     bool ShowsUnpacedFrames(qint64 now);
     qint64 IntervalNs() const;

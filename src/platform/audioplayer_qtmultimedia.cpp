@@ -331,8 +331,4 @@ std::unique_ptr<AudioPlayer> CreateQtAudioPlayer(AudioOutputChoice choice) {
     return std::make_unique<QtAudioPlayer>(choice);
 }
 
-std::unique_ptr<AudioPlayer> CreateAudioPlayer() {
-    return CreateQtAudioPlayer(AudioOutputChoice::Auto);
-}
-
 }  // namespace platform

@@ -71,18 +71,23 @@ private:
 
 class DesktopReachability final : public Reachability {
 public:
-    DesktopReachability() {
-        if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
-            engine::Log::Info(
-                QStringLiteral("No network information backend; the probe decides reachability"),
-                lcPlatform());
-        }
-    }
-
     bool IsInternetReachable() const override {
+        // The system's backend (a plugin, with the D-Bus connection it opens) is loaded when first asked, in
+        // the start-up's first frames rather than before the window.
+        if (!_asked) {
+            _asked = true;
+            if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
+                engine::Log::Info(
+                    QStringLiteral("No network information backend; the probe decides reachability"),
+                    lcPlatform());
+            }
+        }
         const QNetworkInformation* information = QNetworkInformation::instance();
         return !information || information->reachability() != QNetworkInformation::Reachability::Disconnected;
     }
+
+private:
+    mutable bool _asked = false;
 };
 
 // One connect attempt of a probe; it completes once, and not at all after an abort.

@@ -18,9 +18,9 @@ public:
 
     virtual void Load() { _record = _helper.Load<T>(_filename); }
     // Throws SaveError; the record in memory is kept.
-    void Save() { _helper.Save(_filename, _record); }
+    virtual void Save() { _helper.Save(_filename, _record); }
     // Deletes the file only; the next Save() writes the record in memory again.
-    void Delete() { _helper.Delete(_filename); }
+    virtual void Delete() { _helper.Delete(_filename); }
     virtual T& Get() { return _record; }
 
     // Declared by every store and implemented by none: the stores' updates take parameters.

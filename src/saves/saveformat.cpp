@@ -15,8 +15,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Saves::Format {
 namespace {
@@ -27,6 +32,22 @@ using Json = nlohmann::ordered_json;
 struct Unreadable {};
 
 // ---- writing
+
+// What a JSON string must escape: a control character, a quote or a backslash.
+bool NeedsEscape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// Whether any of eight bytes needs escaping (bit tricks on one word).
+bool NeedsEscape8(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    auto hasZero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+    const std::uint64_t control = (word - ONES * 0x20) & ~word & HIGHS;
+    return (control | hasZero(word ^ (ONES * '"')) | hasZero(word ^ (ONES * '\\'))) != 0;
+}
 
 // Writes the compact text straight from the records: the playlist cache is written on every fetch, and
 // building a JSON tree first costs several times more. The output is the canonical compact form: strings
@@ -102,20 +123,9 @@ public:
         return std::move(_out);
     }
 
+    QByteArrayView View() const { return QByteArrayView(_out.constData(), _size); }
+
 private:
-    static bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
-
-    // Whether any of eight bytes is a control character, a quote or a backslash (bit tricks on one word).
-    static bool NeedsEscape8(const char* bytes) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-        constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
-        auto hasZero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
-        const std::uint64_t control = (word - ONES * 0x20) & ~word & HIGHS;
-        return (control | hasZero(word ^ (ONES * '"')) | hasZero(word ^ (ONES * '\\'))) != 0;
-    }
-
     static char* Escape(char* out, unsigned char c) {
         static constexpr char HEX[] = "0123456789abcdef";
         *out++ = '\\';
@@ -295,8 +305,8 @@ void Write(TextWriter& out, const MusicData::Track& track) {
     out.Raw("}");
 }
 
-// `deferred`: the playlist's tracks as text, written as they are.
-void Write(TextWriter& out, const MusicData::Playlist& playlist, const DeferredTracks* deferred) {
+// A playlist up to its track list, which follows the key "tracks".
+void WritePlaylistHead(TextWriter& out, const MusicData::Playlist& playlist) {
     out.Raw("{\"id\":");
     out.String(playlist.id);
     out.Raw(",\"image\":");
@@ -308,30 +318,41 @@ void Write(TextWriter& out, const MusicData::Playlist& playlist, const DeferredT
     out.Raw(",\"official\":");
     out.Bool(playlist.official);
     out.Raw(",\"tracks\":");
-    if (deferred) {
-        out.Raw(
-            std::string_view(deferred->json.constData(), static_cast<std::size_t>(deferred->json.size())));
-        out.Raw(",\"length\":");
-        out.Int(deferred->count);
-        out.Raw("}");
-        return;
-    }
-    WriteNullable(out, playlist.tracks, [&](const QList<MusicData::Track>& tracks) {
-        WriteArray(out, tracks, [&](const MusicData::Track& track) { Write(out, track); });
-    });
+}
+
+// A playlist after its track list.
+void WritePlaylistTail(TextWriter& out, std::optional<qsizetype> length) {
     out.Raw(",\"length\":");
-    WriteNullable(out, playlist.length(), [&](qsizetype length) { out.Int(length); });
+    WriteNullable(out, length, [&](qsizetype value) { out.Int(value); });
+    out.Raw("}");
+}
+
+// A track list kept as text is written as it is, without being built: it is the written form. So a write
+// on another thread reads only that text, which never changes.
+void Write(TextWriter& out, const MusicData::Playlist& playlist) {
+    WritePlaylistHead(out, playlist);
+    if (const QByteArrayView kept = KeptText(playlist.tracks); !kept.isEmpty()) {
+        out.Raw(std::string_view(kept.data(), static_cast<std::size_t>(kept.size())));
+    } else if (playlist.tracks) {
+        WriteArray(out, *playlist.tracks, [&](const MusicData::Track& track) { Write(out, track); });
+    } else {
+        out.Raw("null");
+    }
+    WritePlaylistTail(out, playlist.length());
+}
+
+// The entry's expiry and closing brace, after its playlist.
+void WriteEntryTail(TextWriter& out, double expiry) {
+    out.Raw(",\"PlaylistResponseExpiry\":");
+    out.Double(expiry);
     out.Raw("}");
 }
 
 void Write(TextWriter& out, const PlaylistData& entry) {
     out.Raw("{\"PlaylistResponse\":");
-    const DeferredTracks* deferred = entry.HasDeferredTracks() ? entry.deferredTracks.get() : nullptr;
     WriteNullable(out, entry.PlaylistResponse,
-                  [&](const MusicData::Playlist& playlist) { Write(out, playlist, deferred); });
-    out.Raw(",\"PlaylistResponseExpiry\":");
-    out.Double(entry.PlaylistResponseExpiry);
-    out.Raw("}");
+                  [&](const MusicData::Playlist& playlist) { Write(out, playlist); });
+    WriteEntryTail(out, entry.PlaylistResponseExpiry);
 }
 
 // An object keyed by playlist id, in the map's order.
@@ -348,17 +369,16 @@ void WriteMap(TextWriter& out, const OrderedMap<V>& map, WriteValue write) {
     out.Raw("}");
 }
 
-// Room for a typical cached track, so that the text is not copied while it grows.
+// Room for the kept text and a typical built track, so that the text is not copied while it grows.
 qsizetype Estimate(const PlaylistMap& map) {
-    qsizetype tracks = 0;
+    qsizetype bytes = 256 * map.Size();
     for (const auto& [key, entry] : map) {
-        if (entry.HasDeferredTracks()) {
-            tracks += entry.deferredTracks->count;
-        } else if (entry.PlaylistResponse && entry.PlaylistResponse->tracks) {
-            tracks += entry.PlaylistResponse->tracks->size();
-        }
+        if (!entry.PlaylistResponse) continue;
+        const MusicData::TrackList& tracks = entry.PlaylistResponse->tracks;
+        const QByteArrayView kept = KeptText(tracks);
+        bytes += kept.isEmpty() ? 512 * tracks.Count().value_or(0) : kept.size();
     }
-    return 256 * map.Size() + 512 * tracks;
+    return bytes;
 }
 
 // ---- reading
@@ -552,16 +572,22 @@ void WriteTrackString(TextWriter& out, const std::optional<Element>& field) {
     out.QuotedUtf8(Utf8(*field));
 }
 
+// A track list's written form and the number of tracks in it.
+struct WrittenTracks {
+    QByteArray text;
+    qsizetype count = 0;
+};
+
 // The tracks array in the form the cache writes it, straight from the parsed text: what reading the tracks
-// and writing them again would give, without building them. Counts the tracks.
-DeferredTracks DeferTracks(Element json) {
-    DeferredTracks deferred;
+// and writing them again would give, without building them.
+WrittenTracks RewriteTracks(Element json) {
+    WrittenTracks written;
     const auto list = Array(json);
     TextWriter out(static_cast<qsizetype>(list.size()) * 512);
     out.Raw("[");
     for (const Element track : list) {
         if (IsNull(track)) continue;
-        if (deferred.count++ > 0) out.Raw(",");
+        if (written.count++ > 0) out.Raw(",");
         const auto [image, artists, externalUrl, id, name, previewUrl] =
             Fields<6>(track, {"image", "artists", "external_url", "id", "name", "preview_url"});
         out.Raw("{\"image\":");
@@ -590,10 +616,12 @@ DeferredTracks DeferTracks(Element json) {
         out.Raw("}");
     }
     out.Raw("]");
-    deferred.json = out.Take();
-    // Kept for as long as the cache lives: without the room reserved for writing.
-    deferred.json.squeeze();
-    return deferred;
+    // Kept for as long as the cache lives: without the room reserved for writing, with the parser's.
+    const QByteArrayView text = out.View();
+    written.text = QByteArray(text.size() + PARSE_PADDING, ' ');
+    std::memcpy(written.text.data(), text.data(), static_cast<std::size_t>(text.size()));
+    written.text.truncate(text.size());
+    return written;
 }
 
 QList<MusicData::Track> ReadTracks(Element json) {
@@ -604,40 +632,6 @@ QList<MusicData::Track> ReadTracks(Element json) {
         if (!IsNull(track)) read.append(ReadTrack(track));
     }
     return read;
-}
-
-MusicData::PlaylistPtr ReadPlaylist(Element json, TrackReading reading,
-                                    std::shared_ptr<const DeferredTracks>* deferred) {
-    if (IsNull(json)) return nullptr;
-    auto playlist = std::make_shared<MusicData::Playlist>();
-    // "length" is derived from the tracks and not read.
-    const auto [id, image, name, description, official, tracks] =
-        Fields<6>(json, {"id", "image", "name", "description", "official", "tracks"});
-    If(id, [&](Element v) { playlist->id = ReadString(v); });
-    If(image, [&](Element v) { playlist->image = ReadString(v); });
-    If(name, [&](Element v) { playlist->name = ReadString(v); });
-    If(description, [&](Element v) { playlist->description = ReadString(v); });
-    If(official, [&](Element v) { playlist->official = ReadBool(v); });
-    If(tracks, [&](Element v) {
-        if (IsNull(v)) return;
-        if (reading == TrackReading::Now) {
-            playlist->tracks = ReadTracks(v);
-            return;
-        }
-        auto text = std::make_shared<DeferredTracks>(DeferTracks(v));
-        text->owner = playlist.get();
-        *deferred = std::move(text);
-    });
-    return playlist;
-}
-
-PlaylistData ReadPlaylistData(Element json, TrackReading reading) {
-    PlaylistData entry;
-    const auto [response, expiry] = Fields<2>(json, {"PlaylistResponse", "PlaylistResponseExpiry"});
-    If(response,
-       [&](Element v) { entry.PlaylistResponse = ReadPlaylist(v, reading, &entry.deferredTracks); });
-    If(expiry, [&](Element v) { entry.PlaylistResponseExpiry = ReadDouble(v); });
-    return entry;
 }
 
 // A map of records keyed by playlist id; an entry that is null holds no record and is left out. Linear in
@@ -900,14 +894,17 @@ private:
     int _previous;
 };
 
+// `padding`: how many bytes may be read after the text's end (any value), so that the parser need not
+// copy it. `read` gets the root and, when it is the text's own, the bytes parsed (the file's, without a
+// byte-order mark); empty when they are another text.
 template <typename Read>
-ParseResult ParseWith(QByteArrayView text, Read read) {
+ParseResult ParseWith(simdjson::dom::parser& parser, QByteArrayView text, qsizetype padding, Read read) {
     // A byte-order mark at the very start: the file was written by another tool (ours never write one);
     // read past it.
     if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
-    simdjson::dom::parser parser;
     Element json;
-    simdjson::error_code error = parser.parse(text.data(), static_cast<std::size_t>(text.size())).get(json);
+    simdjson::error_code error =
+        parser.parse(text.data(), static_cast<std::size_t>(text.size()), padding < PARSE_PADDING).get(json);
     std::optional<Tamed> tamed;
     if (error == simdjson::DEPTH_ERROR || error == simdjson::NUMBER_ERROR) {
         // Such a value under a key that the record does not read is skipped like any other there: the
@@ -922,12 +919,315 @@ ParseResult ParseWith(QByteArrayView text, Read read) {
     if (IsNull(json)) return ParseResult::Null;
     const PlaceholderScope placeholder(tamed ? static_cast<unsigned char>(tamed->placeholder) : -1);
     try {
-        read(json);
+        if constexpr (std::is_invocable_v<Read, Element, QByteArrayView>) {
+            read(json, tamed ? QByteArrayView() : text);
+        } else {
+            read(json);
+        }
     } catch (const Unreadable&) {
         return ParseResult::Unreadable;
     }
     return ParseResult::Parsed;
 }
+
+// The bytes allocated after a text's end (Qt gives no const way to ask; asking changes nothing).
+qsizetype RoomAfter(const QByteArray& text) {
+    return const_cast<QByteArray&>(text).data_ptr().freeSpaceAtEnd();
+}
+
+// The small saves: a parser of their own for each read, the text copied into its padded buffer.
+template <typename Read>
+ParseResult ParseWith(QByteArrayView text, Read read) {
+    simdjson::dom::parser parser;
+    return ParseWith(parser, text, 0, read);
+}
+
+// The parser of a Parser, or a fresh one while it is in use (a list built while a read holds it).
+class Borrowed {
+public:
+    explicit Borrowed(Parser& parser) : _parser(parser), _busy(parser.InUse()) { parser.SetInUse(true); }
+    ~Borrowed() { _parser.SetInUse(_busy); }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+
+    simdjson::dom::parser& Get() {
+        if (!_busy) return _parser.Simdjson();
+        if (!_own) _own.emplace();
+        return *_own;
+    }
+
+private:
+    Parser& _parser;
+    bool _busy;
+    std::optional<simdjson::dom::parser> _own;
+};
+
+// ---- the playlist cache's track lists, kept as text
+
+// A track list kept as the text that writing it gives, built when first read: bytes of the file read where
+// the file was in that form (the usual case: the cache wrote it), or that form made from it.
+class KeptTracks final : public MusicData::TrackSource {
+public:
+    KeptTracks(QByteArray text, qsizetype offset, qsizetype size, qsizetype count,
+               std::shared_ptr<Parser> parser)
+        : _text(std::move(text)), _offset(offset), _size(size), _count(count), _parser(std::move(parser)) {}
+
+    qsizetype Count() const override { return _count; }
+    QByteArrayView Text() const { return QByteArrayView(_text).sliced(_offset, _size); }
+
+    QList<MusicData::Track> Build() const override {
+        QList<MusicData::Track> tracks;
+        const qsizetype padding = _text.size() - _offset - _size + RoomAfter(_text);
+        Borrowed parser(*_parser);
+        const ParseResult result =
+            ParseWith(parser.Get(), Text(), padding, [&](Element json) { tracks = ReadTracks(json); });
+        // The text is the written form of tracks the read already checked.
+        Q_ASSERT(result == ParseResult::Parsed);
+        return result == ParseResult::Parsed ? tracks : QList<MusicData::Track>{};
+    }
+
+private:
+    QByteArray _text;
+    qsizetype _offset;
+    qsizetype _size;
+    qsizetype _count;
+    std::shared_ptr<Parser> _parser;
+};
+
+// Follows a text in the written form: a track list, and literal text.
+class WrittenForm {
+public:
+    WrittenForm(const char* at, const char* end) : _at(at), _end(end) {}
+
+    const char* At() const { return _at; }
+
+    bool Literal(QByteArrayView text) {
+        if (_end - _at < text.size() ||
+            std::memcmp(_at, text.data(), static_cast<std::size_t>(text.size())) != 0)
+            return false;
+        _at += text.size();
+        return true;
+    }
+
+    // A literal of known length, compared in a few instructions.
+    template <std::size_t N>
+    bool Literal(const char (&text)[N]) {
+        constexpr auto size = static_cast<std::ptrdiff_t>(N - 1);
+        if (_end - _at < size || std::memcmp(_at, text, N - 1) != 0) return false;
+        _at += size;
+        return true;
+    }
+
+    // A track list as Write writes one, counting its tracks; false at anything else (extra, missing or
+    // reordered keys, a null track, space between tokens, an escape the writer would not write).
+    bool Tracks(qsizetype& count) {
+        count = 0;
+        if (!Literal("[")) return false;
+        if (Literal("]")) return true;
+        do {
+            ++count;
+            if (!Literal("{\"image\":") || !StringOrNull() || !Literal(",\"artists\":") || !Artists() ||
+                !Literal(",\"external_url\":") || !StringOrNull() || !Literal(",\"id\":") ||
+                !StringOrNull() || !Literal(",\"name\":") || !StringOrNull() ||
+                !Literal(",\"preview_url\":") || !StringOrNull() || !Literal("}"))
+                return false;
+        } while (Literal(","));
+        return Literal("]");
+    }
+
+private:
+    bool Artists() {
+        if (Literal("null")) return true;
+        if (!Literal("[")) return false;
+        if (Literal("]")) return true;
+        do {
+            if (!StringOrNull()) return false;
+        } while (Literal(","));
+        return Literal("]");
+    }
+
+    bool StringOrNull() { return Literal("null") || String(); }
+
+    // A string escaped as little as JSON allows, as the writer escapes (the parser already checked its
+    // UTF-8).
+    bool String() {
+        if (!Literal("\"")) return false;
+        for (;;) {
+            SkipPlain();
+            if (_at == _end) return false;
+            const char c = *_at++;
+            if (c == '"') return true;
+            if (c != '\\' || _at == _end) return false;
+            switch (*_at++) {
+                case '"':
+                case '\\':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't':
+                    continue;
+                case 'u':
+                    if (!ControlEscape()) return false;
+                    continue;
+                default:
+                    return false;
+            }
+        }
+    }
+
+    // Up to the next byte that a string escapes, or its closing quote: most strings hold none.
+    void SkipPlain() {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i lastControl = _mm_set1_epi8(0x1f);
+        while (_end - _at >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_at));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                             _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+            if (const int mask = _mm_movemask_epi8(special); mask != 0) {
+                _at += __builtin_ctz(static_cast<unsigned>(mask));
+                return;
+            }
+            _at += 16;
+        }
+#endif
+        while (_end - _at >= 8 && !NeedsEscape8(_at)) _at += 8;
+        while (_at < _end && !NeedsEscape(static_cast<unsigned char>(*_at))) ++_at;
+    }
+
+    // The four hex digits of a control character without a short escape, in lower case.
+    bool ControlEscape() {
+        if (_end - _at < 4 || _at[0] != '0' || _at[1] != '0' || (_at[2] != '0' && _at[2] != '1'))
+            return false;
+        const char low = _at[3];
+        const int digit = low >= '0' && low <= '9'   ? low - '0'
+                          : low >= 'a' && low <= 'f' ? low - 'a' + 10
+                                                     : -1;
+        if (digit < 0) return false;
+        const int code = (_at[2] - '0') * 16 + digit;
+        if (code == '\b' || code == '\f' || code == '\n' || code == '\r' || code == '\t') return false;
+        _at += 4;
+        return true;
+    }
+
+    const char* _at;
+    const char* _end;
+};
+
+// Reads the cache's map. Kept track lists are the bytes of the file wherever the file is in the written
+// form: the text is followed entry by entry and compared with the written form of what was read from it,
+// so that a list is taken as it stands only when its whole entry is that form (no key repeated, none
+// unknown). After the first difference the rest is not followed, and lists are rewritten.
+class CacheReader {
+public:
+    CacheReader(const QByteArray& file, QByteArrayView parsed, TrackReading reading,
+                std::shared_ptr<Parser> parser)
+        : _file(file),
+          _form(parsed.data(), parsed.data() + parsed.size()),
+          _following(reading == TrackReading::OnFirstUse && !parsed.isEmpty()),
+          _reading(reading),
+          _parser(std::move(parser)) {}
+
+    void Read(Element json, PlaylistMap& map) {
+        if (json.type() != Type::OBJECT) throw Unreadable{};
+        const auto object = json.get_object().value_unsafe();
+        map.Reserve(static_cast<qsizetype>(object.size()));
+        _following = _following && _form.Literal("{");
+        bool first = true;
+        for (const auto field : object) {
+            // The writer writes no null entry.
+            if (IsNull(field.value)) {
+                _following = false;
+                continue;
+            }
+            map.Insert(Decode(field.key), ReadEntry(field.key, field.value, first));
+            first = false;
+        }
+    }
+
+private:
+    PlaylistData ReadEntry(std::string_view key, Element json, bool first) {
+        PlaylistData entry;
+        std::optional<Element> tracks;
+        const auto [response, expiry] = Fields<2>(json, {"PlaylistResponse", "PlaylistResponseExpiry"});
+        If(response, [&](Element v) { entry.PlaylistResponse = ReadPlaylist(v, tracks); });
+        If(expiry, [&](Element v) { entry.PlaylistResponseExpiry = ReadDouble(v); });
+        const bool listed = entry.PlaylistResponse && tracks && !IsNull(*tracks);
+        if (listed && _reading == TrackReading::Now) {
+            entry.PlaylistResponse->tracks = ReadTracks(*tracks);
+            return entry;
+        }
+        std::shared_ptr<const KeptTracks> kept = Follow(key, entry, listed, first);
+        if (listed && !kept) {
+            WrittenTracks written = RewriteTracks(*tracks);
+            const qsizetype size = written.text.size();
+            kept = std::make_shared<KeptTracks>(std::move(written.text), 0, size, written.count, _parser);
+        }
+        if (kept) entry.PlaylistResponse->tracks = MusicData::TrackList(std::move(kept));
+        return entry;
+    }
+
+    // The playlist without its tracks, whose element is left in `tracks`. "length" is derived from the
+    // tracks and not read.
+    static MusicData::PlaylistPtr ReadPlaylist(Element json, std::optional<Element>& tracks) {
+        if (IsNull(json)) return nullptr;
+        auto playlist = std::make_shared<MusicData::Playlist>();
+        const auto [id, image, name, description, official, list] =
+            Fields<6>(json, {"id", "image", "name", "description", "official", "tracks"});
+        If(id, [&](Element v) { playlist->id = ReadString(v); });
+        If(image, [&](Element v) { playlist->image = ReadString(v); });
+        If(name, [&](Element v) { playlist->name = ReadString(v); });
+        If(description, [&](Element v) { playlist->description = ReadString(v); });
+        If(official, [&](Element v) { playlist->official = ReadBool(v); });
+        tracks = list;
+        return playlist;
+    }
+
+    // Follows the entry in the text; its track list when the entry is in the written form and has one.
+    std::shared_ptr<const KeptTracks> Follow(std::string_view key, const PlaylistData& entry, bool listed,
+                                             bool first) {
+        if (!_following) return nullptr;
+        _following = false;
+        TextWriter expected(256);
+        if (!first) expected.Raw(",");
+        expected.QuotedUtf8(key);
+        expected.Raw(":{\"PlaylistResponse\":");
+        std::shared_ptr<const KeptTracks> kept;
+        const MusicData::Playlist* playlist = entry.PlaylistResponse.get();
+        if (!playlist) {
+            expected.Raw("null");
+        } else {
+            WritePlaylistHead(expected, *playlist);
+            if (!_form.Literal(expected.View())) return nullptr;
+            expected = TextWriter(64);
+            std::optional<qsizetype> count;
+            if (listed) {
+                const char* begin = _form.At();
+                qsizetype tracks = 0;
+                if (!_form.Tracks(tracks)) return nullptr;
+                kept = std::make_shared<KeptTracks>(_file, begin - _file.constData(), _form.At() - begin,
+                                                    tracks, _parser);
+                count = tracks;
+            } else {
+                expected.Raw("null");
+            }
+            WritePlaylistTail(expected, count);
+        }
+        WriteEntryTail(expected, entry.PlaylistResponseExpiry);
+        if (!_form.Literal(expected.View())) return nullptr;
+        _following = true;
+        return kept;
+    }
+
+    const QByteArray& _file;
+    WrittenForm _form;
+    bool _following;
+    TrackReading _reading;
+    std::shared_ptr<Parser> _parser;
+};
 
 }  // namespace
 
@@ -1039,21 +1339,27 @@ ParseResult Parse(QByteArrayView text, QStringList& record) {
     });
 }
 
-ParseResult Parse(QByteArrayView text, PlaylistMap& record, TrackReading tracks) {
-    return ParseWith(text, [&](Element json) {
-        ReadMap(json, record, [tracks](Element entry) { return ReadPlaylistData(entry, tracks); });
+ParseResult Parse(const QByteArray& text, PlaylistMap& record, TrackReading tracks,
+                  std::shared_ptr<Parser> parser) {
+    if (!parser) parser = std::make_shared<Parser>();
+    Borrowed borrowed(*parser);
+    return ParseWith(borrowed.Get(), text, RoomAfter(text), [&](Element json, QByteArrayView parsed) {
+        CacheReader(text, parsed, tracks, parser).Read(json, record);
     });
 }
 
-void BuildTracks(PlaylistData& entry) {
-    if (!entry.HasDeferredTracks()) return;
-    const QByteArray& json = entry.deferredTracks->json;
-    const ParseResult result =
-        ParseWith(json, [&](Element tracks) { entry.PlaylistResponse->tracks = ReadTracks(tracks); });
-    // The text is the reader's own canonical form of tracks it already checked.
-    Q_ASSERT(result == ParseResult::Parsed);
-    if (result != ParseResult::Parsed) entry.PlaylistResponse->tracks = QList<MusicData::Track>{};
-    entry.deferredTracks.reset();
+QByteArrayView KeptText(const MusicData::TrackList& tracks) {
+    const auto* kept = dynamic_cast<const KeptTracks*>(tracks.Source());
+    return kept ? kept->Text() : QByteArrayView();
+}
+
+Parser::Parser() : _parser(std::make_unique<simdjson::dom::parser>()) {}
+Parser::~Parser() = default;
+
+void Parser::Trim(std::size_t bytes) {
+    if (_parser->capacity() <= bytes) return;
+    // A parser that could not allocate anew allocates at its next parse.
+    [[maybe_unused]] const simdjson::error_code error = _parser->allocate(bytes, _parser->max_depth());
 }
 
 }  // namespace Saves::Format

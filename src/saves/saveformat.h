@@ -10,6 +10,11 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <memory>
+
+namespace simdjson::dom {
+class parser;
+}
 
 // The JSON form of the save files: compact UTF-8, keys in the records' order, every field written, absent
 // strings and records as null, whole doubles with ".0", dates as "yyyy-MM-ddTHH:mm:ss.fff".
@@ -28,8 +33,32 @@ enum class ParseResult {
     Unreadable,
 };
 
-// How the playlist cache's track lists are read: built at once, or kept as text until BuildTracks.
+// How the playlist cache's track lists are read: built at once, or kept as text and built when first read
+// (MusicData::TrackList).
 enum class TrackReading { Now, OnFirstUse };
+
+// A parser kept for many reads, so that its buffers are not allocated and faulted in afresh for each: the
+// playlist cache's store reads its file and then, one by one, the track lists kept from it. One thread at
+// a time.
+class Parser {
+public:
+    Parser();
+    ~Parser();
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+
+    simdjson::dom::parser& Simdjson() { return *_parser; }
+    // Gives back what the parser holds beyond room for a text of `bytes`: a load's buffers are the size of
+    // the whole file, the track lists built afterwards each a small part of it.
+    void Trim(std::size_t bytes);
+    // Set while a read uses it: a read that starts meanwhile (a list built within a read) takes another.
+    bool InUse() const { return _inUse; }
+    void SetInUse(bool inUse) { _inUse = inUse; }
+
+private:
+    std::unique_ptr<simdjson::dom::parser> _parser;
+    bool _inUse = false;
+};
 
 QByteArray Serialise(const PlayerData& record);
 QByteArray Serialise(const DailyProgressData& record);
@@ -43,9 +72,18 @@ ParseResult Parse(QByteArrayView text, PlayerData& record);
 ParseResult Parse(QByteArrayView text, DailyProgressData& record);
 ParseResult Parse(QByteArrayView text, RecordMap& record);
 ParseResult Parse(QByteArrayView text, QStringList& record);
-ParseResult Parse(QByteArrayView text, PlaylistMap& record, TrackReading tracks = TrackReading::Now);
+// Track lists kept (OnFirstUse) are the bytes of `text` itself where they are in the written form, which is
+// what this code writes; any other list is kept as the text it would write. They are built with `parser`
+// (a fresh one when none is given), which the lists keep.
+ParseResult Parse(const QByteArray& text, PlaylistMap& record, TrackReading tracks = TrackReading::Now,
+                  std::shared_ptr<Parser> parser = nullptr);
 
-// Builds the tracks a deferred read left in `entry`; nothing to do when there are none.
-void BuildTracks(PlaylistData& entry);
+// The bytes of a track list kept by a read with TrackReading::OnFirstUse, exactly as Serialise writes them;
+// empty for any other list.
+QByteArrayView KeptText(const MusicData::TrackList& tracks);
+
+// Bytes to allocate after a text read for Parse, so that the parser reads it in place instead of copying
+// it.
+inline constexpr qsizetype PARSE_PADDING = 64;
 
 }  // namespace Saves::Format

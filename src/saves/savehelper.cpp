@@ -102,11 +102,16 @@ void SaveHelper::Write(const QString& fileName, const QByteArray& text) const {
     _writer->Write(FullPath(fileName), text);
 }
 
-std::optional<QByteArray> SaveHelper::Read(const QString& fileName) const {
+std::optional<QByteArray> SaveHelper::ReadText(const QString& fileName, QString* warning) const {
     const QString path = FullPath(fileName);
     auto unreadable = [&](const QString& reason) -> std::optional<QByteArray> {
         // Not a damaged save but an unreachable one: worth a line, since the next write replaces it.
-        engine::Log::Warning(QStringLiteral("Could not read %1: %2").arg(path, reason), lcSaves());
+        const QString line = QStringLiteral("Could not read %1: %2").arg(path, reason);
+        if (warning) {
+            *warning = line;
+        } else {
+            engine::Log::Warning(line, lcSaves());
+        }
         return std::nullopt;
     };
     // Non-blocking, so that a pipe in the save's place cannot stall the start; checked before reading.
@@ -125,16 +130,19 @@ std::optional<QByteArray> SaveHelper::Read(const QString& fileName) const {
     if (status.st_size > _maxFileBytes) {
         return unreadable(QStringLiteral("%1 bytes, more than a save holds").arg(status.st_size));
     }
-    QByteArray text(static_cast<qsizetype>(status.st_size), Qt::Uninitialized);
+    const auto size = static_cast<qsizetype>(status.st_size);
+    QByteArray text(size + Format::PARSE_PADDING, Qt::Uninitialized);
     qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(descriptor, text.data() + done, static_cast<size_t>(text.size() - done));
+    while (done < size) {
+        const ssize_t got = ::read(descriptor, text.data() + done, static_cast<size_t>(size - done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return unreadable(ErrorText(errno));
         // Shrunk while read: what is there is all there is.
         if (got == 0) break;
         done += got;
     }
+    // The room stays allocated behind the text; what the parser finds there does not matter, but it is set.
+    std::memset(text.data() + done, ' ', static_cast<std::size_t>(text.size() - done));
     text.truncate(done);
     return text;
 }

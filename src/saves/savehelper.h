@@ -60,10 +60,17 @@ public:
     // `options` go to the format's reader.
     template <typename T, typename... Options>
     T Load(const QString& fileName, Options... options) const {
-        const std::optional<QByteArray> text = Read(fileName);
-        if (!text) return T{};
+        std::optional<T> record = Read<T>(fileName, options...);
+        return record ? std::move(*record) : T{};
+    }
+
+    // The record in the file; none when the file is missing, empty, null or unreadable.
+    template <typename T, typename... Options>
+    std::optional<T> Read(const QString& fileName, Options... options) const {
+        const std::optional<QByteArray> text = ReadText(fileName);
+        if (!text) return std::nullopt;
         T record{};
-        if (Format::Parse(*text, record, options...) != Format::ParseResult::Parsed) return T{};
+        if (Format::Parse(*text, record, options...) != Format::ParseResult::Parsed) return std::nullopt;
         return record;
     }
 
@@ -74,9 +81,13 @@ public:
     // while holding the folder's lock.
     void RemoveStaleTemporaries() const;
 
+    // The file's text, followed by Format::PARSE_PADDING bytes of room so that the parser reads it where it
+    // is; none when the file is missing or cannot be a save (see Load), which is said in a warning, or in
+    // `warning` when given (a read on another thread leaves the line to the thread that logs).
+    std::optional<QByteArray> ReadText(const QString& fileName, QString* warning = nullptr) const;
+
 private:
     void Write(const QString& fileName, const QByteArray& text) const;
-    std::optional<QByteArray> Read(const QString& fileName) const;
 
     QString _dataFolder;
     std::shared_ptr<FileWriter> _writer;

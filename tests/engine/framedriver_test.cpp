@@ -3,12 +3,14 @@
 #include "engine/routine.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -31,6 +33,20 @@ engine::Routine<> Moving(QQuickItem* item, const bool* stop) {
     while (!*stop) {
         item->setX(item->x() + 1);
         co_await engine::NextFrame();
+    }
+}
+
+// After a rest, one step that takes `ms` of the main thread, then the next: notes how long after the busy
+// step began the next one came, a few times over.
+engine::Routine<> BusyAfterRest(int ms, int times, QList<qint64>* gaps) {
+    for (int i = 0; i < times; ++i) {
+        co_await engine::WaitSeconds(0.1);
+        QElapsedTimer began;
+        began.start();
+        while (began.elapsed() < ms) {
+        }
+        co_await engine::NextFrame();
+        gaps->append(began.elapsed());
     }
 }
 
@@ -87,6 +103,16 @@ TEST_P(FrameDriverTest, WhileSomethingMoves_StepsNoFasterThanTheDisplay_AndStops
     stop = true;
     QTest::qWait(50);
     EXPECT_LE(StepsDuring(300).steps, 1u);
+}
+
+TEST_P(FrameDriverTest, AStepThatTakesMostOfAFrame_IsFollowedAFrameAfterItBegan_NotAFrameAfterItEnded) {
+    const double intervalMs = driver.FrameInterval() * 1000;
+    const int busyMs = static_cast<int>(std::lround(intervalMs * 0.6));
+    QList<qint64> gaps;
+    loop.Start(BusyAfterRest(busyMs, 5, &gaps));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gaps.size() == 5; }, 5000));
+    // The quickest of a few: a loaded machine only ever makes a step later.
+    EXPECT_LT(static_cast<double>(*std::min_element(gaps.cbegin(), gaps.cend())), intervalMs + busyMs / 2.0);
 }
 
 TEST_P(FrameDriverTest, ATimedWait_SleepsUntilItIsDue_AndEndsOnTime) {

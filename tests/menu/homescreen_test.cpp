@@ -456,3 +456,39 @@ TEST(PlaylistCard, FillAnchors) {
     EXPECT_EQ(tallMax, QPointF(1, 1.5));
     EXPECT_EQ(Playlist::FillAnchors(QSize(50, 50), QPointF(0, 0), QPointF(1, 1)).second, QPointF(1, 1));
 }
+
+// A start on a full cache: the cards show what the cache holds, and no playlist's tracks are built for them
+// (most of the cache's memory, and of a start's time); a track list is built when it is read.
+TEST_F(HomeScreenTest, CachedPlaylists_FillTheirCards_WithoutTheirTracksBeingBuilt) {
+    const QStringList ids = {QStringLiteral("pl.a"), QStringLiteral("pl.b")};
+    seed = [&](testsupport::AppTestbed& testbed) {
+        for (const QString& id : ids) {
+            auto playlist = std::make_shared<MusicData::Playlist>();
+            playlist->id = id;
+            playlist->name = QStringLiteral("Kept ") + id;
+            playlist->tracks.emplace();
+            for (int t = 0; t < 5; ++t) {
+                MusicData::Track track;
+                track.id = id + QString::number(t);
+                playlist->tracks->append(track);
+            }
+            testbed.stores.playlists.Update(id, playlist);
+        }
+        // As a new start reads it.
+        testbed.stores.playlists.Load();
+    };
+    app::HomeConfig home;
+    home.playlistIds = ids;
+    Start(home);
+
+    ASSERT_EQ(Home().Playlists().size(), 2);
+    EXPECT_EQ(Requests(QStringLiteral("/playlists")), 0);
+    for (Playlist* card : Home().Playlists()) {
+        EXPECT_EQ(card->property("songCountText").value<engine::ui::Label*>()->GetText(),
+                  QStringLiteral("5 songs"));
+        const auto entry = bed->stores.playlists.GetPlaylist(card->PlaylistId());
+        ASSERT_TRUE(entry && entry->PlaylistResponse);
+        EXPECT_NE(entry->PlaylistResponse->tracks.Source(), nullptr) << card->PlaylistId().toStdString();
+        EXPECT_EQ(card->PlaylistResponse()->tracks->at(4).id, card->PlaylistId() + QStringLiteral("4"));
+    }
+}

@@ -154,10 +154,12 @@ TEST(DesktopReviewClient, NeverCallsBack_AfterAnAbortOrWithTheClientGone) {
 
 TEST(DesktopReachability, FollowsTheSystem_AndIsReachableWhenItCannotTell) {
     auto reachability = CreateReachability();
+    // Asked first: the system's backend is loaded by the first question.
+    const bool reachable = reachability->IsInternetReachable();
     const QNetworkInformation* information = QNetworkInformation::instance();
     const bool disconnected =
         information && information->reachability() == QNetworkInformation::Reachability::Disconnected;
-    EXPECT_EQ(reachability->IsInternetReachable(), !disconnected);
+    EXPECT_EQ(reachable, !disconnected);
 }
 
 // A loopback server that never accepts: its queue of one is taken by `_filler`, and the kernel drops

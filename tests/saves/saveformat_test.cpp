@@ -531,3 +531,93 @@ TEST_F(SaveFormat, ValuesTheParserCannotHold_AreSkippedUnderKeysNotRead_AndUnrea
         }
     }
 }
+
+// A cache file in the written form keeps each track list as the file's own bytes, without writing it anew;
+// a list in any other form is kept as the written form made from it. Either way the cache writes back byte
+// for byte what reading every track would give.
+TEST_F(SaveFormat, KeptTrackLists_AreTheFilesOwnBytesInTheWrittenForm_AndTheWrittenFormOtherwise) {
+    MusicData::Track awkward;
+    awkward.image = QStringLiteral("quote \" backslash \\ slash / end");
+    awkward.artists =
+        QStringList{QString::fromUtf8("\x01\x1f\x7f \b\f\n\r\t"), QString(), QStringLiteral("")};
+    awkward.external_url = QStringLiteral("caf\u00e9 \u2713 \u0800 \U0001F3B5 \uFFFF");
+    awkward.id = QStringLiteral("\uFEFFt1");
+    awkward.name = QStringLiteral("Sk\u00fdline");
+    MusicData::Track plain;
+    plain.id = QStringLiteral("t2");
+    PlaylistMap map;
+    auto first = SamplePlaylist();
+    first->id = QStringLiteral("pl.1");
+    first->tracks = QList<MusicData::Track>{awkward, plain};
+    map.Insert(QStringLiteral("pl.1"), PlaylistData{first, 20154.0});
+    auto empty = SamplePlaylist();
+    empty->id = QStringLiteral("pl.2");
+    empty->tracks = QList<MusicData::Track>{};
+    map.Insert(QStringLiteral("pl.2"), PlaylistData{empty, 20153.5});
+    auto none = SamplePlaylist();
+    none->tracks = std::nullopt;
+    map.Insert(QStringLiteral("pl.3"), PlaylistData{none, 1.0});
+    map.Insert(QStringLiteral("pl.4"), PlaylistData{nullptr, 2.0});
+    const QByteArray written = Format::Serialise(map);
+    const QByteArray firstList = R"("tracks":[{"image":"quote \" backslash)";
+    ASSERT_TRUE(written.contains(firstList));
+
+    struct Case {
+        const char* name;
+        QByteArray file;
+        // Whether pl.1's list is the file's own bytes.
+        bool ownBytes;
+    };
+    auto changed = [&](const QByteArray& from, const QByteArray& to) {
+        EXPECT_TRUE(written.contains(from)) << from.toStdString();
+        return QByteArray(written).replace(from, to);
+    };
+    const Case cases[] = {
+        {"as written", written, true},
+        {"after a byte-order mark", "\xEF\xBB\xBF" + written, true},
+        {"a space between tokens", changed(R"("tracks":[{)", R"("tracks": [{)"), false},
+        {"an escaped slash", changed("slash / end", R"(slash \/ end)"), false},
+        {"a letter escaped", changed("Sk\xC3\xBDline", R"(Sk\u00fdline)"), false},
+        {"a control escaped in capitals", changed(R"(\u001f)", R"(\u001F)"), false},
+        {"a newline escaped by its code", changed(R"(\n)", R"(\u000a)"), false},
+        {"a null track", changed(R"("tracks":[{)", R"("tracks":[null,{)"), false},
+        {"a track's keys in another order",
+         changed(R"({"image":null,"artists":null,"external_url":null,"id":"t2")",
+                 R"({"artists":null,"image":null,"external_url":null,"id":"t2")"),
+         false},
+        {"a key no track has", changed(R"("id":"t2")", R"("id":"t2","extra":1)"), false},
+        {"a second track list, which wins", changed(R"("length":2})", R"("length":2,"tracks":[]})"), false},
+        {"a length other than the count", changed(R"("length":2})", R"("length":3})"), false},
+        {"a whole day without .0",
+         changed(R"("PlaylistResponseExpiry":20154.0)", R"("PlaylistResponseExpiry":20154)"), false},
+        {"an entry twice, the later one winning",
+         changed(R"("pl.2":)", R"("pl.1":{"PlaylistResponse":null,"PlaylistResponseExpiry":3.0},"pl.2":)"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistMap now;
+        PlaylistMap kept;
+        ASSERT_EQ(Format::Parse(c.file, now), Format::ParseResult::Parsed);
+        ASSERT_EQ(Format::Parse(c.file, kept, Format::TrackReading::OnFirstUse), Format::ParseResult::Parsed);
+
+        EXPECT_EQ(Format::Serialise(kept), Format::Serialise(now));
+        const PlaylistData* entry = kept.Find(QStringLiteral("pl.1"));
+        ASSERT_TRUE(entry);
+        if (!entry->PlaylistResponse) continue;
+        const QByteArrayView text = Format::KeptText(entry->PlaylistResponse->tracks);
+        const bool ownBytes =
+            text.data() >= c.file.constData() && text.data() < c.file.constData() + c.file.size();
+        EXPECT_EQ(ownBytes, c.ownBytes);
+        EXPECT_EQ(*entry->PlaylistResponse, *now.Find(QStringLiteral("pl.1"))->PlaylistResponse);
+    }
+
+    // As written, every list is the file's own, the empty one as well; no list, none kept.
+    PlaylistMap kept;
+    ASSERT_EQ(Format::Parse(written, kept, Format::TrackReading::OnFirstUse), Format::ParseResult::Parsed);
+    EXPECT_EQ(Format::KeptText(kept.Find(QStringLiteral("pl.2"))->PlaylistResponse->tracks), "[]");
+    EXPECT_EQ(Format::KeptText(kept.Find(QStringLiteral("pl.2"))->PlaylistResponse->tracks).data(),
+              written.constData() + written.indexOf(R"([],"length":0)"));
+    EXPECT_FALSE(kept.Find(QStringLiteral("pl.3"))->PlaylistResponse->tracks);
+    EXPECT_EQ(Format::Serialise(kept), written);
+}
