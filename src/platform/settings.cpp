@@ -25,6 +25,7 @@ enum class Rule {
     None,
     Host,  // a host name or an IP address
     Base,  // an address others are resolved against: a missing final "/" is added
+    Mail,  // a mail address: one "@" between a name and a host, nothing a "mailto:" link would read more into
 };
 
 struct Definition {
@@ -159,6 +160,13 @@ constexpr Definition DEFINITIONS[] = {
      .defaultText = "https://music.apple.com/",
      .valueName = "url",
      .help = "The music provider's web page, linked from the credits."},
+    {.key = Key::SupportMailAddress,
+     .name = "support_mail_address",
+     .type = Type::String,
+     .defaultText = "support@tunefox.app",
+     .valueName = "address",
+     .help = "The support mail address, opened as a mailto: link.",
+     .rule = Rule::Mail},
 };
 
 static_assert(std::size(DEFINITIONS) == Settings::KEY_COUNT);
@@ -206,6 +214,17 @@ bool IsHost(const QString& text) {
     return url.isValid() && !url.host().isEmpty();
 }
 
+bool IsMailAddress(const QString& text) {
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at != text.lastIndexOf(QLatin1Char('@'))) return false;
+    // Headers and a second recipient ride on "?", "&" and ",".
+    for (const QChar c : text) {
+        if (c.isSpace() || c == u'?' || c == u'&' || c == u',' || c == u'#' || c == u'/' || c == u':')
+            return false;
+    }
+    return IsHost(text.mid(at + 1));
+}
+
 // The value, or why the text is not one; `problem` never quotes the text, as it may be a secret.
 std::optional<Settings::Value> Parse(const Definition& definition, const QString& raw, QString& problem) {
     const QString text = raw.trimmed();
@@ -213,6 +232,10 @@ std::optional<Settings::Value> Parse(const Definition& definition, const QString
         case Type::String:
             if (definition.rule == Rule::Host && !IsHost(text)) {
                 problem = QStringLiteral("is not a host name or address");
+                return std::nullopt;
+            }
+            if (definition.rule == Rule::Mail && !IsMailAddress(text)) {
+                problem = QStringLiteral("is not a mail address");
                 return std::nullopt;
             }
             return text;

@@ -46,8 +46,9 @@ public:
         StorePageUrl,
         PrivacyPolicyUrl,
         MusicProviderUrl,
+        SupportMailAddress,
     };
-    static constexpr int KEY_COUNT = static_cast<int>(Key::MusicProviderUrl) + 1;
+    static constexpr int KEY_COUNT = static_cast<int>(Key::SupportMailAddress) + 1;
 
     enum class Type {
         String,
@@ -110,6 +111,8 @@ public:
     QUrl PrivacyPolicyUrl() const { return Url(Key::PrivacyPolicyUrl); }
     // The music provider's web page, linked from the credits.
     QUrl MusicProviderUrl() const { return Url(Key::MusicProviderUrl); }
+    // Where players write to: the review prompt's and the settings' "mailto:" links.
+    QString SupportMailAddress() const { return Text(Key::SupportMailAddress); }
 
     // One "name=value" line per setting, for diagnostics: secrets show as "(set)" or, for client
     // credentials, as "id:***".
