@@ -72,12 +72,17 @@ FocusScope {
     // Where the window is wide enough, the playlist's statistics stand beside the results.
     readonly property bool statsBeside: over && (width - page.width) / 2 >= 300
     component StatsCard: ElementItem {
+        id: card
         element: root.screen.stats.element
         height: statsColumn.implicitHeight + 24
+        Accessible.role: Accessible.Grouping
+        Accessible.name: qsTr("Your results: %1").arg(root.screen.stats.titleText.text)
         Rectangle {
             anchors.fill: parent
             radius: 12
             color: Theme.surface
+            // Tab stops here where the card scrolls into sight: a keyboard has no other way down to it.
+            FocusRing { shown: card.activeFocus; radius: 12; gap: 2 }
         }
         Column {
             id: statsColumn
@@ -548,6 +553,12 @@ FocusScope {
                         StatsCard {
                             id: belowStats
                             width: parent.width
+                            activeFocusOnTab: true
+                            onActiveFocusChanged: {
+                                if (!activeFocus) return
+                                const top = mapToItem(resultsArea.contentItem, 0, 0).y
+                                resultsArea.contentY = Math.max(0, Math.min(top - 8, resultsArea.contentHeight - resultsArea.height))
+                            }
                         }
                     }
                 }
