@@ -2,7 +2,8 @@ import QtQuick
 import Tunefox.Shell
 
 // What the statistics window shows inside its frame: the results of all time over today's panel. It scrolls
-// where the window is too short for both, and keeps the panel's header in sight when Tab brings it there.
+// where the window is too short for both, keeps the panel's header in sight when Tab brings it there, and
+// brings the opened panel into sight.
 WindowContents {
     id: contents
     required property StatsWindowView view
@@ -47,6 +48,16 @@ WindowContents {
                 today: contents.view.today
                 nextControl: contents.frameButton
             }
+        }
+    }
+    // Opened, the whole panel comes into sight, its header first where both do not fit.
+    Connections {
+        target: contents.view.today.expandedContainer
+        function onActiveChanged() {
+            if (!contents.view.today.expandedContainer.active) return;
+            const end = Math.max(0, scroll.contentHeight - scroll.height);
+            const down = Math.max(scroll.contentY, today.y + today.height - scroll.height);
+            scroll.contentY = Math.max(0, Math.min(down, today.y, end));
         }
     }
     Connections {
