@@ -69,6 +69,63 @@ FocusScope {
         }
     }
 
+    // Where the window is wide enough, the playlist's statistics stand beside the results.
+    readonly property bool statsBeside: over && (width - page.width) / 2 >= 300
+    component StatsCard: ElementItem {
+        id: card
+        element: root.screen.stats.element
+        height: statsColumn.implicitHeight + 24
+        Accessible.role: Accessible.Grouping
+        Accessible.name: qsTr("Your results: %1").arg(root.screen.stats.titleText.text)
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: Theme.surface
+            // Tab stops here where the card scrolls into sight: a keyboard has no other way down to it.
+            FocusRing { shown: card.activeFocus; radius: 12; gap: 2 }
+        }
+        Column {
+            id: statsColumn
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 10
+            Text {
+                width: parent.width
+                text: qsTr("Your results: %1").arg(root.screen.stats.titleText.text)
+                color: Theme.textDim
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                font.bold: true
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            StatsFigures {
+                width: parent.width
+                stats: root.screen.stats
+            }
+            StatsChart {
+                width: parent.width
+                height: 130
+                stats: root.screen.stats
+            }
+        }
+    }
+    Item {
+        anchors { left: page.right; leftMargin: 24; top: page.top; topMargin: 64 + 16 }
+        width: Math.min(340, (root.width - page.width) / 2 - 48)
+        height: sideStats.height
+        visible: root.statsBeside
+        StatsCard {
+            id: sideStats
+            width: parent.width
+        }
+    }
+
     Item {
         id: page
         width: Math.min(parent.width, 560)
@@ -486,6 +543,23 @@ FocusScope {
                         focusPolicy: Qt.TabFocus
                         Accessible.name: qsTr("Play again with another track")
                         onClicked: root.controller.playAgainButton.click()
+                    }
+                    // The playlist's own results, this game in them: below the rest, where a short window scrolls,
+                    // unless the window has room for them beside the page.
+                    Item {
+                        width: parent.width
+                        height: root.statsBeside ? 0 : belowStats.height
+                        visible: !root.statsBeside
+                        StatsCard {
+                            id: belowStats
+                            width: parent.width
+                            activeFocusOnTab: true
+                            onActiveFocusChanged: {
+                                if (!activeFocus) return
+                                const top = mapToItem(resultsArea.contentItem, 0, 0).y
+                                resultsArea.contentY = Math.max(0, Math.min(top - 8, resultsArea.contentHeight - resultsArea.height))
+                            }
+                        }
                     }
                 }
             }

@@ -8,6 +8,11 @@ Column {
     property Item firstFocus: null
     property Item firstControl: null
     property Item lastControl: null
+    // The frame's button drawn as a quiet outline, where the contents hold the main answers.
+    property bool quietFrameButton: false
     // Set by the frame.
     property Item frameButton: null
+    // The most the contents may take of the frame's height before the window would reach the screen's edge:
+    // contents taller than that scroll.
+    property real availableHeight: 100000
 }

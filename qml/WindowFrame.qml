@@ -36,6 +36,7 @@ ElementItem {
         anchors.margins: 24
         spacing: 16
         Text {
+            id: heading
             width: parent.width
             text: frame.window.title
             color: Theme.text
@@ -55,10 +56,17 @@ ElementItem {
                 if (active) setSource(frame.window.source, { view: frame.window.view, frameButton: close });
             }
         }
+        Binding {
+            target: frame.contentsItem
+            when: frame.contentsItem !== null
+            property: "availableHeight"
+            value: frame.parent.height - 48 - column.anchors.margins * 2 - heading.height - close.height
+                   - column.spacing * 2
+        }
         PillButton {
             id: close
             anchors.horizontalCenter: parent.horizontalCenter
-            secondary: !frame.window.hasContents
+            secondary: !frame.window.hasContents || (frame.contentsItem?.quietFrameButton ?? false)
             text: frame.window.closeCaption
             // Round the window's controls; alone, Tab stays on it (the core screen keeps the focus in what is
             // open).

@@ -19,6 +19,7 @@
 #include "shell/loadscreen.h"
 #include "shell/modalwindow.h"
 #include "shell/settingsview.h"
+#include "shell/stats.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -76,7 +77,7 @@ public:
 };
 
 // The typed root of the "Game" screen: the title, the guess rows, the answer box, the play bar and the
-// results panel.
+// results panel with the playlist's statistics.
 class GameScreen : public engine::Behaviour {
     Q_OBJECT
     QML_ELEMENT
@@ -86,6 +87,7 @@ class GameScreen : public engine::Behaviour {
     Q_PROPERTY(game::PlayArea* playArea MEMBER playArea CONSTANT)
     Q_PROPERTY(game::Results* results MEMBER results CONSTANT)
     Q_PROPERTY(game::SongStreamer* streamer MEMBER streamer CONSTANT)
+    Q_PROPERTY(shell::Stats* stats MEMBER stats CONSTANT)
 
 public:
     game::GameController* controller = nullptr;
@@ -93,6 +95,7 @@ public:
     game::PlayArea* playArea = nullptr;
     game::Results* results = nullptr;
     game::SongStreamer* streamer = nullptr;
+    shell::Stats* stats = nullptr;
     // The feedback colours the rows, pips and controller share.
     std::unique_ptr<game::GuessColourDefinition> colours;
 };

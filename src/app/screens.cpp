@@ -8,7 +8,9 @@
 #include "shell/howtoplay.h"
 #include "shell/menumarkers.h"
 #include "shell/modalwindow.h"
+#include "shell/review.h"
 #include "shell/settingsview.h"
+#include "shell/stats.h"
 
 #include <tuple>
 #include <utility>
@@ -51,6 +53,24 @@ std::pair<Button*, colour::FavouriteButton*> MakeHeart(Element* parent) {
     Element* filled = Child("Filled", heart);
     filled->SetScale(QVector3D(0, 1, 1));
     return {toggle, heart->AddComponent<colour::FavouriteButton>(outline, filled)};
+}
+
+// A statistics view's figures on `figures` and its chart on `chart`: one slot per counter, its bar anchored
+// to the slot's foot, with the count written on it.
+shell::Stats::Layout MakeStats(Element* figures, Element* chart) {
+    shell::Stats::Layout stats;
+    stats.titleText = With<Label>("Title", figures);
+    stats.gamesPlayedText = With<Label>("GamesPlayed", figures);
+    stats.gamesWonText = With<Label>("GamesWon", figures);
+    stats.winPercentageText = With<Label>("WinPercentage", figures);
+    Element* bars = Child("Bars", chart);
+    for (int i = 0; i < Saves::RecordData::COUNTERS; ++i) {
+        auto* bar = With<Label>("Bar", Child("Slot", bars));
+        bar->GetElement()->SetAnchorMin(QPointF(0, 0));
+        bar->GetElement()->SetAnchorMax(QPointF(1, 0));
+        stats.bars.append(bar);
+    }
+    return stats;
 }
 
 engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services) {
@@ -103,7 +123,11 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
     for (QObject* frame : view->windows.Objects())
         context.GetDialogs().AddWindow(qobject_cast<shell::ShellWindow*>(frame));
     context.GetNavigator().Bind(canvas->AddComponent<shell::NavigatorHost>(), view->loadScreen);
-    canvas->AddComponent<shell::GameManager>(context);
+    auto* manager = canvas->AddComponent<shell::GameManager>(context);
+    for (QObject* frame : view->windows.Objects()) {
+        if (auto* review = qobject_cast<shell::Review*>(qobject_cast<shell::ShellWindow*>(frame)->View()))
+            review->SetReviewFlow([manager] { manager->TryShowReview(); });
+    }
     canvas->AddComponent<engagement::NotificationManager>(
         services.notificationChannel, context,
         engagement::NotificationManager::Services{context.GetDevices().notifications, services.transport,
@@ -337,6 +361,9 @@ engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services)
     results.shareLink = config.shareLink;
     view->results =
         panel->AddComponent<game::Results>(results, game::Results::Services{&context, {}}, controller);
+    // The playlist's own results, under its name.
+    Element* stats = Child("Stats", panel);
+    view->stats = stats->AddComponent<shell::Stats>(MakeStats(stats, stats), context);
     controller->SetViews({streamer, view->songSearch, view->results, view->playArea});
     return view;
 }
@@ -363,15 +390,41 @@ std::vector<WindowRegistration> ShellWindows() {
              frame.CloseButton()->OnClicked.Subscribe(howTo, [howTo] { howTo->SetSeen(); });
              return howTo;
          }},
-        {ShellWindow::Info{shell::windows::STATS, QStringLiteral("Statistics"), close, {}}, {}},
-        {ShellWindow::Info{shell::windows::STREAK, QStringLiteral("Streak"), close, {}}, {}},
+        {ShellWindow::Info{shell::windows::STATS, QStringLiteral("Statistics"), close,
+                           Qml("StatsWindow.qml")},
+         [](Element& window, ShellWindow&, const CoreServices& services) -> QObject* {
+             shell::ScreenContext& context = *services.context;
+             auto* view = window.AddComponent<shell::StatsWindowView>();
+             Element* all = Child("AllTime", &window);
+             view->stats = all->AddComponent<shell::Stats>(MakeStats(all, all), context);
+
+             shell::TodaysStats::Layout today;
+             today.todaysStatsContainer = Child("Today", &window);
+             today.todaysStatsContainer->SetPreferredHeight(shell::TodaysStats::COLLAPSED_HEIGHT);
+             today.headerButton = With<Button>("Header", today.todaysStatsContainer);
+             today.dropdownArrow = Child("Arrow", today.headerButton->GetElement());
+             today.expandedContainer = Child("Expanded", today.todaysStatsContainer, false);
+             today.stats = MakeStats(today.todaysStatsContainer, today.expandedContainer);
+             view->today = today.todaysStatsContainer->AddComponent<shell::TodaysStats>(today, context);
+             return view;
+         }},
+        {ShellWindow::Info{shell::windows::STREAK, QStringLiteral("Streak"), close, Qml("StreakWindow.qml")},
+         [](Element& window, ShellWindow&, const CoreServices& services) -> QObject* {
+             return window.AddComponent<shell::StreakWindow>(With<Label>("Current", &window),
+                                                             With<Label>("Best", &window), *services.context);
+         }},
         {ShellWindow::Info{shell::windows::CREDITS, QStringLiteral("Credits"), close,
                            Qml("CreditsWindow.qml")},
          [](Element& window, ShellWindow&, const CoreServices& services) -> QObject* {
              return window.AddComponent<shell::Credits>(With<Button>("ProviderLink", &window),
                                                         *services.context);
          }},
-        {ShellWindow::Info{shell::windows::REVIEW, QStringLiteral("Enjoying Tunefox?"), close, {}}, {}},
+        {ShellWindow::Info{shell::windows::REVIEW, QStringLiteral("Enjoying Tunefox?"),
+                           QStringLiteral("Not now"), Qml("ReviewWindow.qml")},
+         [](Element& window, ShellWindow&, const CoreServices& services) -> QObject* {
+             return window.AddComponent<shell::Review>(With<Button>("Positive", &window),
+                                                       With<Button>("Negative", &window), *services.context);
+         }},
     };
 }
 

@@ -263,6 +263,8 @@ void GameController::GameOver(bool won) {
         count([this] { _context.Player().UpdateStreak(Saves::LocalDateTime::Midnight(_startDate)); });
     }
     if (StillStartDay()) count([this, &record] { _context.DailyProgress().Update(record); });
+    // The open views that show these counters (the results' statistics) redraw with this game in them.
+    _context.OnUIRefresh.Raise();
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -165,7 +165,7 @@ constexpr Definition DEFINITIONS[] = {
      .type = Type::String,
      .defaultText = "support@tunefox.app",
      .valueName = "address",
-     .help = "The mail address the settings' contact link writes to.",
+     .help = "The support mail address the review prompt and the settings' contact link write to.",
      .rule = Rule::Mail},
 };
 

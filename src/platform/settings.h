@@ -111,7 +111,7 @@ public:
     QUrl PrivacyPolicyUrl() const { return Url(Key::PrivacyPolicyUrl); }
     // The music provider's web page, linked from the credits.
     QUrl MusicProviderUrl() const { return Url(Key::MusicProviderUrl); }
-    // Where players write to: the settings' contact link opens a mail to it.
+    // Where players write to: the review prompt's and the settings' "mailto:" links.
     QString SupportMailAddress() const { return Text(Key::SupportMailAddress); }
 
     // One "name=value" line per setting, for diagnostics: secrets show as "(set)" or, for client

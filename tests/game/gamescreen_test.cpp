@@ -907,3 +907,28 @@ TEST(PlayArea, TimeFormat) {
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(game::PlayArea::FormatTime(seconds), QString::fromLatin1(text));
 }
+
+TEST_F(GameScreenTest, Results_ShowThePlaylistsStatisticsUnderItsName_WithTheGameJustFinished) {
+    const PlaylistPtr playlist = MakePlaylist(QStringLiteral("pl.stats"), 40);
+    Saves::RecordData earlier;
+    earlier.Results = {0, 1, 0, 0, 0, 0, 0};
+    stores.records.Update(playlist->id, earlier);
+    // Another playlist's games stay out of it.
+    stores.records.Update(QStringLiteral("pl.other"), Saves::RecordData(0));
+    Open(playlist);
+    for (int i = 0; i < 6; ++i) Skip();
+    ASSERT_TRUE(Controller().IsOver());
+
+    const shell::Stats& stats = *Screen()->stats;
+    auto text = [&stats](const char* name) {
+        return stats.property(name).value<engine::ui::Label*>()->GetText();
+    };
+    EXPECT_EQ(text("titleText"), "Indie Mix");
+    EXPECT_EQ(text("gamesPlayedText"), "2");
+    EXPECT_EQ(text("gamesWonText"), "1");
+    EXPECT_EQ(text("winPercentageText"),
+              QStringLiteral("50") + QLocale().decimalPoint() + QStringLiteral("0%"));
+    QStringList counts;
+    for (const engine::ui::Label* bar : stats.BarLabels()) counts << bar->GetText();
+    EXPECT_EQ(counts, (QStringList{"0", "1", "0", "0", "0", "0", "1"}));
+}

@@ -138,17 +138,19 @@ TEST_F(AppWindowTest, EachShellWindow_OpensOverTheDimmer_AndItsCloseButtonCloses
     struct Case {
         QString window;
         const char* title;
+        const char* close = "Close";
     };
     const Case cases[] = {{shell::windows::STATS, "Statistics"},
                           {shell::windows::STREAK, "Streak"},
                           {shell::windows::CREDITS, "Credits"},
-                          {shell::windows::REVIEW, "Enjoying Tunefox?"}};
+                          // Leaving the prompt is no answer: it says so.
+                          {shell::windows::REVIEW, "Enjoying Tunefox?", "Not now"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         Dialogs().ShowWindow(c.window, true);
         QTest::qWait(30);
         EXPECT_NE(FindByText(window->contentItem(), QString::fromLatin1(c.title)), nullptr);
-        QQuickItem* close = FindByText(window->contentItem(), QStringLiteral("Close"));
+        QQuickItem* close = FindByText(window->contentItem(), QString::fromLatin1(c.close));
         ASSERT_NE(close, nullptr);
         Click(window, close);
         QTest::qWait(30);

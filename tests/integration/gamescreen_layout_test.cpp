@@ -57,7 +57,9 @@ QString Label(const QQuickItem* item) {
 
 class LayoutWalk {
 public:
-    LayoutWalk(QQuickItem* root, QSizeF window) { Walk(root, QRectF(QPointF(0, 0), window), 1.0, false); }
+    LayoutWalk(QQuickItem* root, QSizeF window) {
+        Walk(root, QRectF(QPointF(0, 0), window), 1.0, false, false);
+    }
 
     std::vector<Piece> pieces;
     QStringList faults;
@@ -76,7 +78,9 @@ private:
         }
     }
 
-    void Walk(QQuickItem* item, QRectF clip, double opacity, bool insideControl) {
+    // `scrolled`: the last clip is a view that scrolls up and down, so a cut at its top or bottom is
+    // scrolling.
+    void Walk(QQuickItem* item, QRectF clip, double opacity, bool insideControl, bool scrolled) {
         opacity *= item->opacity();
         if (!item->isVisible() || opacity < 0.01) return;
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -89,13 +93,16 @@ private:
                 pieces.push_back({item, rect, shown, Label(item)});
                 if (!named) faults << QStringLiteral("no name for screen readers: %1").arg(Label(item));
                 if (std::abs(shown.width() - rect.width()) > 0.5 ||
-                    std::abs(shown.height() - rect.height()) > 0.5)
+                    (!scrolled && std::abs(shown.height() - rect.height()) > 0.5))
                     faults << QStringLiteral("cut off by the window or its list: %1").arg(Label(item));
             }
         }
         const QRectF inner = item->clip() ? clip.intersected(rect) : clip;
+        const bool scrolls = item->inherits("QQuickFlickable") &&
+                             item->property("contentHeight").toReal() > item->height() + 0.5 &&
+                             item->property("interactive").toBool();
         for (QQuickItem* child : item->childItems())
-            Walk(child, inner, opacity, insideControl || IsControl(item));
+            Walk(child, inner, opacity, insideControl || IsControl(item), item->clip() ? scrolls : scrolled);
     }
 };
 

@@ -474,6 +474,89 @@ TEST_F(HomeKeyboard, Dialogs_TakeTheFocus_TabStaysInside_EscapeCloses_AndTheFocu
     EXPECT_EQ(AppWarnings(), QStringList());
 }
 
+// The statistics, streak and review windows by the keyboard alone, at a phone's size where the statistics
+// scroll: the focus where the window puts it, Tab round its controls and the frame's button, Enter on
+// today's panel opening it with its header still in sight, Escape closing; and a name on every text and
+// control inside them.
+TEST_F(HomeKeyboard, StatsStreakAndReview_WorkFromTheKeyboard_AndNameEveryTextAndControl) {
+    Start({360, 640});
+    CloseHowToPlayWithEscape();
+    auto unnamedIn = [this](const QString& title) {
+        // The window's frame, not the top bar's button of the same name.
+        QQuickItem* frame = nullptr;
+        Walk(Window()->contentItem(), [&](QQuickItem* item) {
+            const auto* shown = item->property("window").value<shell::ShellWindow*>();
+            if (!frame && shown && shown->Title() == title) frame = item;
+        });
+        QStringList unnamed;
+        if (!frame) return QStringList{QStringLiteral("no window ") + title};
+        // A button's own caption is read as the button.
+        auto inNamedButton = [](QQuickItem* item) {
+            for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+                if (at->inherits("QQuickAbstractButton") && !AccessibleName(at).isEmpty()) return true;
+            }
+            return false;
+        };
+        Walk(frame, [&](QQuickItem* item) {
+            const bool text = item->inherits("QQuickText") && !item->property("text").toString().isEmpty() &&
+                              !inNamedButton(item);
+            if ((text || item->activeFocusOnTab()) && AccessibleName(item).isEmpty())
+                unnamed << QString::fromLatin1(item->metaObject()->className()) + QLatin1Char(' ') +
+                               item->property("text").toString();
+        });
+        return unnamed;
+    };
+
+    Dialogs().ShowWindow(shell::windows::STATS, true);
+    QTest::qWait(50);
+    EXPECT_EQ(FocusText(), QStringLiteral("Close"));
+    Key(Qt::Key_Tab);
+    QQuickItem* header = Focus();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(AccessibleName(header), QStringLiteral("Today's Stats, show the chart"));
+    Key(Qt::Key_Return);
+    QTest::qWait(400);
+    EXPECT_EQ(AccessibleName(header), QStringLiteral("Today's Stats, hide the chart"));
+    auto* view = qobject_cast<shell::StatsWindowView*>(Dialogs().Window(shell::windows::STATS)->View());
+    EXPECT_TRUE(view->today->property("expandedContainer").value<engine::Element*>()->IsActiveSelf());
+    EXPECT_TRUE(InView(header));
+    EXPECT_EQ(unnamedIn(QStringLiteral("Statistics")), QStringList());
+    Shot(QStringLiteral("keys-stats-today.png"));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(FocusText(), QStringLiteral("Close"));
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(Focus(), header);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Dialogs().IsWindowShown(shell::windows::STATS));
+
+    Dialogs().ShowWindow(shell::windows::STREAK, true);
+    QTest::qWait(50);
+    EXPECT_EQ(FocusText(), QStringLiteral("Close"));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(FocusText(), QStringLiteral("Close"));
+    EXPECT_EQ(unnamedIn(QStringLiteral("Streak")), QStringList());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Dialogs().IsWindowShown(shell::windows::STREAK));
+
+    Dialogs().ShowWindow(shell::windows::REVIEW, true);
+    QTest::qWait(50);
+    EXPECT_EQ(FocusText(), QStringLiteral("Rate Tunefox"));
+    const QStringList round = {QStringLiteral("Send feedback"), QStringLiteral("Not now"),
+                               QStringLiteral("Rate Tunefox")};
+    for (const QString& next : round) {
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(FocusText(), next);
+    }
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(FocusText(), QStringLiteral("Not now"));
+    EXPECT_EQ(unnamedIn(QStringLiteral("Enjoying Tunefox?")), QStringList());
+    // Leaving it for now is no answer.
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Dialogs().IsWindowShown(shell::windows::REVIEW));
+    EXPECT_FALSE(run->stores.player.Get().HasReviewed);
+    EXPECT_EQ(AppWarnings(), QStringList());
+}
+
 // What a screen reader finds: a name on every text and control of the home screen, the dialog and the load
 // screen; a card says its title, its song count and whether it was played today.
 TEST_F(HomeKeyboard, EveryTextAndControl_HasAnAccessibleName) {

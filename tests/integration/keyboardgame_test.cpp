@@ -202,6 +202,17 @@ TEST_F(KeyboardGame, AWholeGame_StartToShareAndBack_WithTheKeyboardAlone) {
     Shot("keyboard-no-browser.png");
     ASSERT_TRUE(TabTo(QStringLiteral("Play again with another track")));
     EXPECT_TRUE(ShowsFocusRing(Focused()));
+    // On a small phone the playlist's statistics lie below the fold: Tab brings them into sight.
+    run->window->resize(360, 640);
+    QTest::qWait(200);
+    ASSERT_TRUE(TabTo(QStringLiteral("Your results: ") + run->context.GetNavigator().PlaylistName()));
+    QQuickItem* scroll = Focused()->parentItem();
+    while (scroll && !scroll->inherits("QQuickFlickable")) scroll = scroll->parentItem();
+    ASSERT_NE(scroll, nullptr);
+    const QRectF card = Focused()->mapRectToScene(QRectF(0, 0, Focused()->width(), Focused()->height()));
+    const QRectF view = scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
+    EXPECT_TRUE(view.contains(card.topLeft())) << "the statistics stay below the fold";
+    Shot("keyboard-results-stats.png");
     ASSERT_TRUE(TabTo(QStringLiteral("Back to the playlists")));
 
     // Escape goes back to the playlists.

@@ -60,6 +60,7 @@ enum class State {
     HowToPlay,
     Dialog,
     Stats,
+    StatsToday,
     Streak,
     Credits,
     Review,
@@ -90,6 +91,8 @@ const char* Name(State state) {
             return "dialog";
         case State::Stats:
             return "stats";
+        case State::StatsToday:
+            return "stats-today";
         case State::Streak:
             return "streak";
         case State::Credits:
@@ -150,9 +153,20 @@ class App : public AppDoubles, public testsupport::AppWindow {
 public:
     App(const QString& folder, const QString& server)
         : AppWindow(folder, server,
-                    {.token = TOKEN, .devices = {.share = &share, .urls = &urls}, .audio = [state = audio] {
-                         return std::make_unique<testsupport::ScriptedAudioPlayer>(state);
-                     }}) {}
+                    {.token = TOKEN,
+                     .devices = {.share = &share, .urls = &urls},
+                     .audio = [state = audio] { return std::make_unique<testsupport::ScriptedAudioPlayer>(state); },
+                     .configure = [this](app::CoreServices&) { SeedCharts(stores); }}) {}
+
+    // Games of earlier days and of today, so that the charts have bars of every height to lay out.
+    static void SeedCharts(app::Stores& stores) {
+        Saves::RecordData earlier;
+        earlier.Results = {3, 12, 8, 4, 2, 0, 2};
+        stores.records.Update(QStringLiteral("pl.earlier"), earlier);
+        Saves::RecordData today;
+        today.Results = {0, 1, 1, 0, 0, 0, 1};
+        stores.dailyProgress.Update(today);
+    }
 
     // Up, with the menu filled and How to Play over it (a new player's first screen).
     void Boot() {
@@ -211,7 +225,9 @@ public:
                 ASSERT_TRUE(Dialogs().IsModalWindowShown());
                 break;
             case State::Stats:
+            case State::StatsToday:
                 ASSERT_NO_FATAL_FAILURE(OpenWindow(shell::windows::STATS));
+                ASSERT_NO_FATAL_FAILURE(ExpandToday(state == State::StatsToday));
                 break;
             case State::Streak:
                 ASSERT_NO_FATAL_FAILURE(OpenWindow(shell::windows::STREAK));
@@ -340,6 +356,17 @@ private:
         toggle->GetToggle()->click();
         ASSERT_EQ(stores.player.Get().Theme, theme);
         Menu()->bottomBar->SwapScreen(menu::BottomBar::Main);
+    }
+
+    // Today's panel in the statistics window opened or closed, its animation over.
+    void ExpandToday(bool expanded) {
+        auto* view = qobject_cast<shell::StatsWindowView*>(Dialogs().Window(shell::windows::STATS)->View());
+        ASSERT_NE(view, nullptr);
+        if (view->today->IsExpanded() != expanded) {
+            ASSERT_NO_FATAL_FAILURE(Press(view->today, "headerButton"));
+        }
+        auto* chart = View<engine::Element>(view->today, "expandedContainer");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chart->IsActiveSelf() == expanded; }, 3000));
     }
 
     void OpenWindow(const QString& name) {
@@ -533,10 +560,10 @@ TEST_P(Layout, NoControlOverlapsAnotherOrIsCutOrOffTheWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, Layout,
     ::testing::Combine(::testing::Values(State::Home, State::HomeEnd, State::HowToPlay, State::Dialog,
-                                         State::Stats, State::Streak, State::Credits, State::Review,
-                                         State::GameStart, State::Suggestions, State::TwoGuesses, State::Won,
-                                         State::Lost, State::Settings, State::SettingsEnd, State::Faq,
-                                         State::PremiumHome, State::PremiumGame, State::LifetimeHome,
-                                         State::LifetimeGame),
+                                         State::Stats, State::StatsToday, State::Streak, State::Credits,
+                                         State::Review, State::GameStart, State::Suggestions,
+                                         State::TwoGuesses, State::Won, State::Lost, State::Settings,
+                                         State::SettingsEnd, State::Faq, State::PremiumHome, State::PremiumGame,
+                                         State::LifetimeHome, State::LifetimeGame),
                        ::testing::Values(Size{360, 640}, Size{420, 860}, Size{1280, 800}, Size{2560, 1440})),
     CaseName);

@@ -224,6 +224,8 @@ TEST(SettingsTest, MalformedValuesFallBackToTheDefaultWithOneWarning) {
         {"support_mail_address", "HIDDEN,HIDDEN@example.org", "is not a mail address"},
         {"support_mail_address", "HID DEN@example.org", "is not a mail address"},
         {"support_mail_address", "@example.org", "is not a mail address"},
+        {"support_mail_address", "HIDDEN@HIDDEN@example.org", "is not a mail address"},
+        {"support_mail_address", "HIDDEN@bad HIDDEN", "is not a mail address"},
         {"spotify_client_credentials", "app1:sec-HIDDEN,HIDDEN-junk",
          "entry (number 2) that is not id:secret"},
         {"spotify_client_credentials", "HIDDEN-app:", "entry (number 1) that is not id:secret"},
