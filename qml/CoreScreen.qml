@@ -212,6 +212,7 @@ Item {
     ModalDialog {
         id: dialog
         window: root.screen.modalWindow
+        links: root.screen.dialogLinks
         onVisibleChanged: settle.restart()
     }
 }

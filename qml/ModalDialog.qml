@@ -9,6 +9,8 @@ import Tunefox.Shell
 ElementItem {
     id: dialog
     required property ModalWindow window
+    // Opens the link the player taps in the text.
+    required property TMPLinkClicker links
     readonly property string plainTitle: window ? plain(window.titleText.text) : ""
     readonly property string plainBody: window ? plain(window.bodyText.text) : ""
 
@@ -72,6 +74,11 @@ ElementItem {
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: dialog.plainBody
+            onLinkActivated: link => dialog.links.OnPointerClick(link)
+            HoverHandler {
+                enabled: parent.hoveredLink !== ""
+                cursorShape: Qt.PointingHandCursor
+            }
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter

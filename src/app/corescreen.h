@@ -15,6 +15,7 @@
 #include "menu/homelist.h"
 #include "menu/playlistsearch.h"
 #include "menu/topbar.h"
+#include "shell/deviceintegration.h"
 #include "shell/dialogs.h"
 #include "shell/loadscreen.h"
 #include "shell/modalwindow.h"
@@ -38,6 +39,7 @@ class CoreScreen : public engine::Behaviour {
     Q_PROPERTY(engine::Element* dimmer MEMBER dimmer CONSTANT)
     Q_PROPERTY(engine::ObjectListModel* windows READ Windows CONSTANT)
     Q_PROPERTY(shell::ModalWindow* modalWindow MEMBER modalWindow CONSTANT)
+    Q_PROPERTY(shell::TMPLinkClicker* dialogLinks MEMBER dialogLinks CONSTANT)
     Q_PROPERTY(colour::ThemePalette* palette MEMBER palette CONSTANT)
 
 public:
@@ -48,6 +50,8 @@ public:
     // Of shell::ShellWindow, in the order they are drawn.
     engine::ObjectListModel windows;
     shell::ModalWindow* modalWindow = nullptr;
+    // Opens a link tapped in the dialog's text.
+    shell::TMPLinkClicker* dialogLinks = nullptr;
     colour::ThemePalette* palette = nullptr;
 };
 

@@ -107,6 +107,8 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
     window.confirmButtonText = With<Label>("Text", window.confirmButton->GetElement());
     window.closeButton = With<Button>("CloseButton", dialog);
     view->modalWindow = dialog->AddComponent<shell::ModalWindow>(window);
+    view->dialogLinks =
+        window.bodyText->GetElement()->AddComponent<shell::TMPLinkClicker>(window.bodyText, context);
 
     auto* music =
         Element::Create(QStringLiteral("MusicManager"), canvas)

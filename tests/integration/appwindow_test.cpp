@@ -1,6 +1,7 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
 #include "app/stores.h"
+#include "devicedoubles.h"
 #include "engine/runtime.h"
 #include "engine/ui/sprite.h"
 #include "faketransport.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
@@ -60,7 +62,9 @@ protected:
     QTemporaryDir dir;
     app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
     mocks::FakeTransport transport;
-    shell::ScreenContext context{stores.All(), &stores.analytics, {}, [this] { return CreateAudioPlayer(); }};
+    mocks::RecordingUrlOpener urls;
+    shell::ScreenContext context{
+        stores.All(), &stores.analytics, {.urls = &urls}, [this] { return CreateAudioPlayer(); }};
     engine::Runtime runtime;
     app::AppShell shell{runtime};
     QQmlApplicationEngine qml;
@@ -204,6 +208,42 @@ TEST_F(AppWindowTest, DialogBody_RendersItsAlignmentSizeAndColourTags) {
     window->resize(1280, 800);
     QTest::qWait(50);
     window->grabWindow().save(testsupport::ArtifactPath(QStringLiteral("app-dialog-richtext-desktop.png")));
+    EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
+}
+
+// A tap on a link in the dialog's text opens it; a tap beside it opens nothing.
+TEST_F(AppWindowTest, ALinkInTheDialogsText_OpensWhereItPoints_AndOnlyThere) {
+    CloseHowToPlay();
+    Dialogs().ShowModalWindow(QStringLiteral("Help"),
+                              QStringLiteral("Read <link=https://tunefox.app/faq>the answers</link> first."),
+                              nullptr, true, QStringLiteral("Confirm"), 0);
+    QTest::qWait(50);
+    QQuickItem* body = nullptr;
+    std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+        if (item->isVisible() && item->property("text").toString().contains(QStringLiteral("the answers")))
+            body = item;
+        for (QQuickItem* child : item->childItems()) find(child);
+    };
+    find(window->contentItem());
+    ASSERT_NE(body, nullptr);
+    // Where the drawn text has its link, and where it has none.
+    std::optional<QPointF> onLink;
+    std::optional<QPointF> beside;
+    const qreal y = body->height() / 2;
+    for (qreal x = 0; x < body->width(); x += 2) {
+        QString link;
+        QMetaObject::invokeMethod(body, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x),
+                                  Q_ARG(qreal, y));
+        if (!link.isEmpty() && !onLink) onLink = QPointF(x + 4, y);
+        if (link.isEmpty() && !beside && x > 8) beside = QPointF(x, y);
+    }
+    ASSERT_TRUE(onLink && beside);
+    QTest::mouseClick(window, Qt::LeftButton, {}, body->mapToScene(*beside).toPoint());
+    QTest::qWait(30);
+    EXPECT_TRUE(urls.urls.isEmpty());
+    QTest::mouseClick(window, Qt::LeftButton, {}, body->mapToScene(*onLink).toPoint());
+    QTest::qWait(30);
+    EXPECT_EQ(urls.urls, QList<QUrl>{QUrl(QStringLiteral("https://tunefox.app/faq"))});
     EXPECT_TRUE(warnings.IsEmpty()) << warnings.Text();
 }
 

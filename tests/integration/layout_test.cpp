@@ -152,11 +152,12 @@ struct AppDoubles {
 class App : public AppDoubles, public testsupport::AppWindow {
 public:
     App(const QString& folder, const QString& server)
-        : AppWindow(folder, server,
-                    {.token = TOKEN,
-                     .devices = {.share = &share, .urls = &urls},
-                     .audio = [state = audio] { return std::make_unique<testsupport::ScriptedAudioPlayer>(state); },
-                     .configure = [this](app::CoreServices&) { SeedCharts(stores); }}) {}
+        : AppWindow(
+              folder, server,
+              {.token = TOKEN,
+               .devices = {.share = &share, .urls = &urls},
+               .audio = [state = audio] { return std::make_unique<testsupport::ScriptedAudioPlayer>(state); },
+               .configure = [this](app::CoreServices&) { SeedCharts(stores); }}) {}
 
     // Games of earlier days and of today, so that the charts have bars of every height to lay out.
     static void SeedCharts(app::Stores& stores) {
@@ -563,7 +564,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          State::Stats, State::StatsToday, State::Streak, State::Credits,
                                          State::Review, State::GameStart, State::Suggestions,
                                          State::TwoGuesses, State::Won, State::Lost, State::Settings,
-                                         State::SettingsEnd, State::Faq, State::PremiumHome, State::PremiumGame,
-                                         State::LifetimeHome, State::LifetimeGame),
+                                         State::SettingsEnd, State::Faq, State::PremiumHome,
+                                         State::PremiumGame, State::LifetimeHome, State::LifetimeGame),
                        ::testing::Values(Size{360, 640}, Size{420, 860}, Size{1280, 800}, Size{2560, 1440})),
     CaseName);
