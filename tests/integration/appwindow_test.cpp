@@ -230,7 +230,8 @@ TEST_F(AppWindowTest, ALinkInTheDialogsText_OpensWhereItPoints_AndOnlyThere) {
     std::optional<QPointF> onLink;
     std::optional<QPointF> beside;
     const qreal y = body->height() / 2;
-    for (qreal x = 0; x < body->width(); x += 2) {
+    for (int step = 0; 2 * step < body->width(); ++step) {
+        const qreal x = 2.0 * step;
         QString link;
         QMetaObject::invokeMethod(body, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x),
                                   Q_ARG(qreal, y));
