@@ -28,6 +28,9 @@ Stores::~Stores() {
 }
 
 void Stores::Load() {
+    // A cache write of an earlier load still going (a first start writes its seed while it reads) is no
+    // killed write: it ends before the temporaries of killed writes go.
+    playlists.Flush();
     Saves::SaveHelper(_dataFolder).RemoveStaleTemporaries();
     records.Load();
     dailyProgress.Load();
