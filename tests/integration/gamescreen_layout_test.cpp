@@ -151,8 +151,9 @@ protected:
                              .arg(size.height())
                              .toStdString());
             run->window->resize(size);
-            // Laid out, and the artwork's fade over.
+            // The artwork's fade over, and laid out however far behind a loaded machine is.
             QTest::qWait(350);
+            ASSERT_NO_FATAL_FAILURE(run->WaitUntilStill());
             QQuickItem* game = run->GameItem();
             ASSERT_NE(game, nullptr);
             const LayoutWalk walk(game, run->window->size());

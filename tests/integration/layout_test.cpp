@@ -281,7 +281,7 @@ public:
 
     // What the state shows at this size, laid out, with the artwork that comes for it.
     void Arrange(State state) {
-        ASSERT_NO_FATAL_FAILURE(Quiet());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilStill());
         if (state == State::Home || state == State::HomeEnd || state == State::Settings ||
             state == State::SettingsEnd) {
             QQuickItem* scroll = FindItem(window->contentItem(), [](QQuickItem* item) {
@@ -291,28 +291,8 @@ public:
             const qreal end = std::max(0.0, scroll->property("contentHeight").toReal() - scroll->height());
             scroll->setProperty("contentY",
                                 state == State::HomeEnd || state == State::SettingsEnd ? end : 0.0);
-            ASSERT_NO_FATAL_FAILURE(Quiet());
+            ASSERT_NO_FATAL_FAILURE(WaitUntilStill());
         }
-    }
-
-    // Until the frame loop has stopped asking for frames (downloads, palettes, tweens) and no picture is
-    // still decoding, or 0.8 s at most (a playing preview moves its bar on every frame): the pictures are
-    // for the screenshots, the tweens for the walk.
-    void Quiet() {
-        QElapsedTimer waited;
-        waited.start();
-        quint64 frames = shell.Driver().Frames();
-        int still = 0;
-        while (still < 2 && waited.elapsed() < 800) {
-            QTest::qWait(40);
-            const bool decoding =
-                FindItem(window->contentItem(), [](QQuickItem* item) {
-                    return item->inherits("QQuickImage") && item->property("status").toInt() == 2;
-                }) != nullptr;
-            still = shell.Driver().Frames() == frames && !decoding ? still + 1 : 0;
-            frames = shell.Driver().Frames();
-        }
-        ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
     }
 
     shell::Dialogs& Dialogs() { return context.GetDialogs(); }

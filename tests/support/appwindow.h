@@ -8,6 +8,8 @@
 #include "platform/audioplayer.h"
 #include "platform/networktransport.h"
 
+#include <QtQuickTest/quicktest.h>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -28,6 +30,16 @@ struct AppWindowSetup {
     shell::ScreenContext::AudioPlayerFactory audio = [] { return platform::CreateAudioPlayer(); };
     std::function<void(app::CoreServices&)> configure;
 };
+
+// The first visible item under `item` (itself included) that matches.
+inline QQuickItem* FindItem(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
+    if (!item->isVisible()) return nullptr;
+    if (match(item)) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = FindItem(child, match)) return found;
+    }
+    return nullptr;
+}
 
 // The app's window as main() makes it: its stores on `folder`, its catalogue the server at `server`.
 class AppWindow {
@@ -60,6 +72,11 @@ public:
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
+    // Until the frame loop has been still for two looks in a row with no picture still decoding, or 0.8 s
+    // at most (a playing preview moves its bar on every frame), and the window is polished: a loaded
+    // machine can be frames behind a fixed wait.
+    void WaitUntilStill();
+
     app::Stores stores;
     // The app's own limit: a loaded machine (the whole suite in parallel) can be slow to answer.
     platform::NetworkTransport transport{{.timeoutMs = 15000}};
@@ -70,14 +87,21 @@ public:
     QQuickWindow* window = nullptr;
 };
 
-// The first visible item under `item` (itself included) that matches.
-inline QQuickItem* FindItem(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-    if (!item->isVisible()) return nullptr;
-    if (match(item)) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = FindItem(child, match)) return found;
+inline void AppWindow::WaitUntilStill() {
+    QElapsedTimer waited;
+    waited.start();
+    quint64 frames = shell.Driver().Frames();
+    int still = 0;
+    while (still < 2 && waited.elapsed() < 800) {
+        QTest::qWait(40);
+        const bool decoding =
+            FindItem(window->contentItem(), [](QQuickItem* item) {
+                return item->inherits("QQuickImage") && item->property("status").toInt() == 2;
+            }) != nullptr;
+        still = shell.Driver().Frames() == frames && !decoding ? still + 1 : 0;
+        frames = shell.Driver().Frames();
     }
-    return nullptr;
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
 }
 
 inline QQuickItem* ByText(QQuickWindow* window, const QString& text) {
