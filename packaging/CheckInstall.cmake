@@ -1,5 +1,5 @@
-# Installs the build into a folder of its own and checks that each file is where the freedesktop
-# specifications look for it.
+# Installs the build into a folder of its own and checks that each file is where desktops look for it:
+# the program and its audio module, the desktop entry, the metainfo and the icons (the bitmap 256 by 256).
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/usr
                 RESULT_VARIABLE result OUTPUT_QUIET)
