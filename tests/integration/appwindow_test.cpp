@@ -1,6 +1,7 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
 #include "app/stores.h"
+#include "appplugins.h"
 #include "devicedoubles.h"
 #include "engine/runtime.h"
 #include "engine/ui/sprite.h"
@@ -22,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
 
@@ -31,14 +31,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
-Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
 namespace {
 QQuickItem* FindByText(QQuickItem* item, const QString& text) {

@@ -1,6 +1,7 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
 #include "app/stores.h"
+#include "appplugins.h"
 #include "appwindow.h"
 #include "catalogueserverprocess.h"
 #include "engine/runtime.h"
@@ -19,20 +20,11 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
 // A whole game played through the app's window against the local catalogue server: open a playlist from the
 // menu, skip, miss, win with the keyboard; then a new start of the app on the same data finds it finished.

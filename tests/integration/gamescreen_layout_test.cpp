@@ -1,20 +1,12 @@
+#include "appplugins.h"
 #include "gamewindow.h"
 
 #include <QQuickItem>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
 // The game screen in every state at a small phone's, a phone's, a laptop's and a large desktop's window:
 // what it shows must not overlap, be cut off by the window or a clipping parent, or lose text without an

@@ -1,6 +1,7 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
 #include "app/stores.h"
+#include "appplugins.h"
 #include "appwindow.h"
 #include "catalogueserverprocess.h"
 #include "engine/runtime.h"
@@ -22,20 +23,11 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

@@ -1,6 +1,7 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
 #include "app/stores.h"
+#include "appplugins.h"
 #include "apptestbed.h"
 #include "appwindow.h"
 #include "catalogueserverprocess.h"
@@ -23,7 +24,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
 
@@ -31,14 +31,6 @@
 #include <memory>
 #include <ostream>
 #include <tuple>
-
-Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
 // Every state of the app's window that a player meets in the first hour, at a small phone, a phone, a laptop
 // and a large desktop, walked for controls over each other, texts cut without an ellipsis and controls off

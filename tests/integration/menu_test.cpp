@@ -1,6 +1,7 @@
 #include "app/appshell.h"
 #include "app/corescreen.h"
 #include "app/stores.h"
+#include "appplugins.h"
 #include "appwindow.h"
 #include "catalogueserverprocess.h"
 #include "engine/runtime.h"
@@ -22,20 +23,11 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
 // The whole menu through the app's window against the local catalogue server: a new player pages through how
 // to play, moves between the four screens with the bar (keyboard and mouse), finds a playlist by name and by
