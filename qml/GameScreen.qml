@@ -571,6 +571,27 @@ FocusScope {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
             spacing: 10
 
+            // Told once a game, for a while, when the snippet plays without sound.
+            ElementItem {
+                element: root.playArea.silentNotice.element
+                width: parent.width
+                height: silentText.implicitHeight + 12
+                Rectangle { anchors.fill: parent; radius: 8; color: Theme.surface }
+                Text {
+                    id: silentText
+                    anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
+                    text: root.playArea.silentNotice.text
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+            }
+
             ElementItem {
                 id: bar
                 element: root.playArea.element

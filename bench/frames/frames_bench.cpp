@@ -174,7 +174,7 @@ public:
         platform::WebResponse response;
         response.result = platform::RequestResult::ConnectionError;
         response.error = QStringLiteral("Connection refused");
-        if (request.download == platform::WebRequest::Download::File) {
+        if (request.download == platform::WebRequest::Download::AudioFile) {
             QFile file(request.filePath);
             if (file.open(QIODevice::WriteOnly) && file.write("RIFF\x24\0\0\0WAVEfmt ", 16) == 16) {
                 response = Ok();

@@ -338,6 +338,7 @@ engine::Behaviour* BuildGame(engine::Scene& scene, const CoreServices& services)
     play.playingIcon = Child("PlayingIcon", bar, false);
     play.dividers = Child("Dividers", bar);
     play.playButton = With<Button>("Play", bar);
+    play.silentNotice = With<Label>("SilentNotice", bar, false);
     // A mark at the end of every guess's snippet but the last.
     play.dividerTimes.append(game::SongStreamer::INITIAL_DURATION);
     for (qsizetype i = 1; i + 1 < config.durations.size(); ++i) play.dividerTimes.append(config.durations[i]);

@@ -29,6 +29,8 @@ public:
     // Milliseconds from the start of the preview.
     int GetCurrentPosition() { return audioPlayer->GetCurrentPosition(); }
     bool GetIsPlaying() { return audioPlayer->GetIsPlaying(); }
+    // The preview plays without sound: no output device, or one that failed.
+    bool GetIsSilent() { return audioPlayer->GetIsSilent(); }
 
 private:
     std::unique_ptr<platform::AudioPlayer> audioPlayer;
@@ -47,6 +49,7 @@ public:
     void Reset() { _androidAudioPlayer.ResetAudio(); }
     bool GetIsPlaying() { return _androidAudioPlayer.GetIsPlaying(); }
     int GetCurrentPosition() { return _androidAudioPlayer.GetCurrentPosition(); }
+    bool GetIsSilent() { return _androidAudioPlayer.GetIsSilent(); }
     // Seconds.
     double GetPlaybackPosition() { return _androidAudioPlayer.GetCurrentPosition() / 1000.0; }
 

@@ -90,6 +90,7 @@ void GameController::SetViews(const Views& views) {
     _clicks.push_back(_playAgainButton->OnClicked.Subscribe([this] { _songStreamer->PlayAgain(); }));
     _clicks.push_back(
         _songStreamer->OnPlayingChanged.Subscribe([this](bool playing) { _playArea->Follow(playing); }));
+    _clicks.push_back(_songStreamer->OnSilent.Subscribe([this] { _playArea->ShowSilentNotice(); }));
 }
 
 const AudioStatus& GameController::GetAudioStatus() const {

@@ -18,10 +18,11 @@ PlayArea::PlayArea(const Layout& layout, GameController* controller)
       _playingIcon(layout.playingIcon),
       _dividers(layout.dividers),
       _playButton(layout.playButton),
+      _silentNotice(layout.silentNotice),
       _dividerTimes(layout.dividerTimes),
       _controller(controller) {
     Q_ASSERT(_playBar && _skipBar && _currentTimeText && _endTimeText && _playIcon && _playingIcon &&
-             _dividers && _playButton && _controller);
+             _dividers && _playButton && _silentNotice && _controller);
     _clicked = _playButton->OnClicked.Subscribe([this] { Play(); });
     _endTimeText->SetText(FormatTime(_playBar->GetMaxValue()));
 }
@@ -43,6 +44,17 @@ void PlayArea::SetMaxValue(double maxValue) {
 void PlayArea::DisableSkip() {
     _dividers->SetActive(false);
     _skipBar->GetElement()->SetActive(false);
+}
+
+void PlayArea::ShowSilentNotice() {
+    _silentNotice->SetText(QStringLiteral("No sound: the snippet plays silently"));
+    _silentNotice->GetElement()->SetActive(true);
+    StartRoutine(HideSilentNotice());
+}
+
+engine::Routine<> PlayArea::HideSilentNotice() {
+    co_await engine::WaitSeconds(SILENT_NOTICE_SECONDS);
+    _silentNotice->GetElement()->SetActive(false);
 }
 
 QString PlayArea::FormatTime(double seconds) {

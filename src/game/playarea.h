@@ -26,6 +26,8 @@ class PlayArea : public engine::Behaviour {
     Q_PROPERTY(engine::Element* playingIcon MEMBER _playingIcon CONSTANT)
     Q_PROPERTY(engine::Element* dividers MEMBER _dividers CONSTANT)
     Q_PROPERTY(engine::ui::Button* playButton MEMBER _playButton CONSTANT)
+    // Shown for a while when the snippet plays without sound.
+    Q_PROPERTY(engine::ui::Label* silentNotice MEMBER _silentNotice CONSTANT)
     // The marks' places, in seconds along the bar.
     Q_PROPERTY(QList<double> dividerTimes MEMBER _dividerTimes CONSTANT)
 
@@ -39,8 +41,11 @@ public:
         engine::Element* playingIcon = nullptr;
         engine::Element* dividers = nullptr;
         engine::ui::Button* playButton = nullptr;
+        engine::ui::Label* silentNotice = nullptr;
         QList<double> dividerTimes;
     };
+
+    static constexpr double SILENT_NOTICE_SECONDS = 8.0;
 
     PlayArea(const Layout& layout, GameController* controller);
 
@@ -48,6 +53,8 @@ public:
     void SetValue(double value);
     void SetMaxValue(double maxValue);
     void DisableSkip();
+    // "No sound: the snippet plays silently", for SILENT_NOTICE_SECONDS.
+    void ShowSilentNotice();
 
     // "m:ss" of the seconds, rounded to the millisecond: 1.9 s is "0:01", 75 s "1:15".
     static QString FormatTime(double seconds);
@@ -66,6 +73,7 @@ protected:
 private:
     void Refresh();
     engine::Routine<> Following();
+    engine::Routine<> HideSilentNotice();
 
     engine::ui::Slider* _playBar;
     engine::ui::Slider* _skipBar;
@@ -75,6 +83,7 @@ private:
     engine::Element* _playingIcon;
     engine::Element* _dividers;
     engine::ui::Button* _playButton;
+    engine::ui::Label* _silentNotice;
     QList<double> _dividerTimes;
     GameController* _controller;
     const AudioStatus* _audioStatus = nullptr;

@@ -267,11 +267,20 @@ engine::Routine<> SongStreamer::WatchSnippet() {
 void SongStreamer::CheckSnippetLimit() {
     // A paused player reports that it is not playing, which is no end of the snippet.
     if (!_audioStatus.IsPlaying || _pausedForFocus) return;
+    CheckSound();
     _audioStatus.SetCurrentTime(_audioManager->GetCurrentPosition() / 1000.0);
     if (_currentDuration <= _audioStatus._currentTime || !_audioManager->GetIsPlaying()) {
         _audioManager->Reset();
         SetPlaying(false);
     }
+}
+
+// A device can fail at any time, mid-snippet included; the player is told once, and the game goes on.
+void SongStreamer::CheckSound() {
+    if (_toldSilent || !_audioManager->GetIsSilent()) return;
+    _toldSilent = true;
+    engine::Log::Info(QStringLiteral("The snippet plays silently"), lcGame());
+    OnSilent.Raise();
 }
 
 void SongStreamer::OnApplicationFocus(bool hasFocus) {

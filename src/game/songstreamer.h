@@ -62,6 +62,8 @@ public:
     // Raised when the snippet starts or stops playing, and when it pauses for lost focus (false) and goes
     // on again (true).
     engine::Event<bool> OnPlayingChanged;
+    // Raised once a game, the first time its snippet plays without sound.
+    engine::Event<> OnSilent;
 
 protected:
     void Start() override;
@@ -79,6 +81,7 @@ private:
     // The snippet limit, every frame while the snippet plays; a still screen needs no frames.
     engine::Routine<> WatchSnippet();
     void CheckSnippetLimit();
+    void CheckSound();
 
     AudioStatus _audioStatus;
     // The downloaded preview's folder, removed with the screen; declared before the player, which may hold
@@ -97,6 +100,7 @@ private:
     bool _abandoned = false;
     // The player was paused because the application lost focus; the snippet still counts as playing.
     bool _pausedForFocus = false;
+    bool _toldSilent = false;
     engine::RoutineHandle _watching;
     engine::ui::Sprite _albumSprite;
     double _currentDuration = INITIAL_DURATION;

@@ -56,7 +56,7 @@ engine::Routine<> DownloadTrack(platform::WebTransport& transport, QUrl url, QSt
                                 ReportResult report, std::function<void(QString clip)> callback) {
     platform::WebRequest request;
     request.url = std::move(url);
-    request.download = platform::WebRequest::Download::File;
+    request.download = platform::WebRequest::Download::AudioFile;
     request.filePath = std::move(filePath);
     return FetchTrack(transport, std::move(request), std::move(report), std::move(callback));
 }

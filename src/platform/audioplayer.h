@@ -29,10 +29,13 @@ public:
     // True while sound is being played, or is to be as soon as the media is ready; false while halted, after
     // the end, and when the media cannot be played.
     virtual bool GetIsPlaying() const = 0;
+    // True when the track plays without sound: there is no output device, or the one it played on failed.
+    // The position still moves at real time.
+    virtual bool GetIsSilent() const = 0;
 };
 
 // The player of the platform the app was built for. A machine without an audio output device still plays:
-// silently, with the position moving at real time.
+// silently (GetIsSilent), with the position moving at real time.
 std::unique_ptr<AudioPlayer> CreateAudioPlayer();
 
 }  // namespace platform

@@ -4,17 +4,18 @@
 #include "engine/log.h"
 #include "platform/webrequest.h"
 
+#include <QAudioDecoder>
 #include <QAudioDevice>
-#include <QAudioOutput>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
-#include <atomic>
+#include <memory>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -22,38 +23,10 @@ namespace {
 // How long a playing device may keep its position still before the clock takes over.
 constexpr int STILL_LIMIT_MS = 2000;
 constexpr int WATCH_INTERVAL_MS = 250;
+// What the device holds ahead of what is heard: small, so that a play starts and a halt ends at once.
+constexpr qint64 DEVICE_BUFFER_US = 100000;
 
 enum class Sound { Device, Clock };
-
-// Played on the clock, a preview's sound goes nowhere, yet GStreamer's sink still tries the sound server for
-// every preview it loads, and the media player logs each refusal as a warning ("Failed to connect: Connection
-// refused") that reads like the catalogue failing. Those warnings are turned off while the clock plays; the
-// rules of QT_LOGGING_RULES apply first, so nothing else of the category changes.
-constexpr char MEDIA_PLAYER_CATEGORY[] = "qt.multimedia.player";
-std::atomic<bool> quietMediaPlayer{false};
-QLoggingCategory::CategoryFilter rulesFilter = nullptr;
-
-void MediaPlayerFilter(QLoggingCategory* category) {
-    if (rulesFilter) rulesFilter(category);
-    if (quietMediaPlayer && qstrcmp(category->categoryName(), MEDIA_PLAYER_CATEGORY) == 0)
-        category->setEnabled(QtWarningMsg, false);
-}
-
-void QuietMediaPlayerWarnings(bool quiet) {
-    static const bool installed = [] {
-        rulesFilter = QLoggingCategory::installFilter(MediaPlayerFilter);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    if (quietMediaPlayer.exchange(quiet) == quiet) return;
-    // Installing again runs the filter over every category there is.
-    QLoggingCategory::installFilter(MediaPlayerFilter);
-}
-
-bool IsReady(QMediaPlayer::MediaStatus status) {
-    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
-           status == QMediaPlayer::BufferedMedia;
-}
 
 bool IsRemote(const QUrl& url) {
     return url.scheme() == u"http" || url.scheme() == u"https";
@@ -66,136 +39,205 @@ QUrl SourceUrl(const QString& url) {
     return QUrl::fromLocalFile(url);
 }
 
-// One preview in a media player of its own, so that no late signal of an earlier track reaches the next.
-// With Sound::Clock the media is loaded, for its duration and to know it plays, but never played.
+// One preview, decoded whole into memory (a preview is short) and played from there: on the audio device by a
+// sink of its own for each stretch of playing, or silently on a clock.
+//
+// The media player is not used: its GStreamer pipeline runs the sound server's sink slaved to the system
+// clock, and a first play that comes seconds after the load (as when the player listens before pressing
+// play) gives a moment of sound, then stalls silent with its position still. A sink fed from memory has no
+// clock of its own to fall out with, and reports what it has played.
 class Track {
 public:
-    Track(const QUrl& source, Sound sound) : _source(source), _sound(sound) {
-        // GStreamer cannot load an audio-only file for a player without an output, even one never played.
-        _player.setAudioOutput(&_output);
-        QObject::connect(&_player, &QMediaPlayer::mediaStatusChanged, &_player,
-                         [this](QMediaPlayer::MediaStatus status) {
-                             engine::Guard("audio status", nullptr, [&] { OnStatus(status); });
+    Track(const QUrl& source, Sound sound, QAudioDevice device)
+        : _source(source), _sound(sound), _device(std::move(device)) {
+        QObject::connect(&_decoder, &QAudioDecoder::bufferReady, &_decoder,
+                         [this] { engine::Guard("audio decoding", nullptr, [&] { TakeDecoded(); }); });
+        QObject::connect(&_decoder, &QAudioDecoder::finished, &_decoder,
+                         [this] { engine::Guard("audio decoded", nullptr, [&] { OnDecoded(); }); });
+        QObject::connect(&_decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), &_decoder,
+                         [this](QAudioDecoder::Error) {
+                             engine::Guard("audio decoding error", nullptr,
+                                           [&] { Fail(_decoder.errorString()); });
                          });
-        QObject::connect(&_player, &QMediaPlayer::durationChanged, &_player,
-                         [this](qint64 duration) { _duration = duration; });
-        QObject::connect(&_player, &QMediaPlayer::errorOccurred, &_player,
-                         [this](QMediaPlayer::Error, const QString& text) {
-                             engine::Guard("audio error", nullptr, [&] { OnError(text); });
-                         });
-        if (_sound == Sound::Device) {
-            QObject::connect(&_watch, &QTimer::timeout, &_watch,
-                             [this] { engine::Guard("audio watch", nullptr, [&] { Watch(); }); });
-            _watch.start(WATCH_INTERVAL_MS);
-            _still.start();
-        }
-        _player.setSource(_source);
-        OnStatus(_player.mediaStatus());
+        QObject::connect(&_watch, &QTimer::timeout, &_watch,
+                         [this] { engine::Guard("audio watch", nullptr, [&] { Watch(); }); });
+        _decoder.setSource(_source);
+        _decoder.start();
     }
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
+    ~Track() { CloseSink(); }
 
     void Pause() {
-        if (_sound == Sound::Device) {
-            // Pausing a player at its end would rewind it.
-            if (_player.playbackState() == QMediaPlayer::PlayingState) _player.pause();
-            return;
-        }
         _resumeWhenReady = false;
-        if (_running.isValid()) {
-            _clockBase = ClockPosition();
+        if (!Running()) return;
+        _kept = Position();
+        if (_sink) {
+            _sink->suspend();
+            _watch.stop();
+        } else {
             _running.invalidate();
         }
     }
 
     void Resume() {
         if (_failed) return;
-        if (_sound == Sound::Device) {
-            // Rewound here rather than left to the backend, which may not do it on play.
-            if (_player.mediaStatus() == QMediaPlayer::EndOfMedia) {
-                _player.setPosition(0);
-                _floor = 0;
-            }
-            // Before the media is loaded the player starts once it is.
-            if (_player.playbackState() != QMediaPlayer::PlayingState) _player.play();
-            return;
-        }
+        // Held until the preview is decoded: its length and its sound come with it.
         if (!_ready) {
             _resumeWhenReady = true;
             return;
         }
-        if (ClockEnded()) {
-            _clockBase = 0;
+        if (Position() >= _duration) {
+            // After the end, from the start again.
+            CloseSink();
             _running.invalidate();
+            _kept = 0;
+        } else if (Running()) {
+            return;
         }
-        if (!_running.isValid()) _running.start();
+        if (_sound == Sound::Clock) {
+            _running.start();
+            return;
+        }
+        if (_sink && _sink->state() == QAudio::SuspendedState) {
+            _sink->resume();
+        } else {
+            OpenSink();
+        }
+        StartWatching();
     }
 
     void ResetToStart() {
-        if (_sound == Sound::Device) {
-            if (_player.playbackState() == QMediaPlayer::PlayingState) _player.pause();
-            // A stop would not rewind a player at its end; a seek does.
-            if (_ready) _player.setPosition(0);
-            _floor = 0;
-            return;
-        }
         _resumeWhenReady = false;
+        CloseSink();
         _running.invalidate();
-        _clockBase = 0;
+        _kept = 0;
     }
 
     qint64 Position() const {
-        if (_sound == Sound::Clock) return ClockPosition();
-        qint64 position = _player.position();
-        if (_duration > 0) position = std::min(position, _duration);
-        // A backend's position may step back a little around seeks and buffering.
-        _floor = std::max(_floor, position);
-        return _floor;
+        qint64 position = _kept;
+        if (_sink && _sink->state() != QAudio::StoppedState) {
+            position = _sinkStart + _sink->processedUSecs() / 1000;
+        } else if (_running.isValid()) {
+            position = _kept + _running.elapsed();
+        }
+        return _ready ? std::min(position, _duration) : position;
     }
 
-    // A resume that waits for the media counts as playing: the game takes "not playing" for the end.
+    bool IsSilent() const { return _sound == Sound::Clock; }
+
+    // A resume that waits for the preview counts as playing: the game takes "not playing" for the end.
     bool IsPlaying() const {
         if (_failed) return false;
-        if (_sound == Sound::Clock) return _resumeWhenReady || (_running.isValid() && !ClockEnded());
-        return _player.playbackState() == QMediaPlayer::PlayingState &&
-               _player.mediaStatus() != QMediaPlayer::EndOfMedia;
+        return _resumeWhenReady || (Running() && Position() < _duration);
     }
 
 private:
-    qint64 ClockPosition() const {
-        const qint64 position = _clockBase + (_running.isValid() ? _running.elapsed() : 0);
-        // An unknown duration (0) has no end.
-        return _duration > 0 ? std::min(position, _duration) : position;
+    bool Running() const {
+        if (_sink) {
+            const QAudio::State state = _sink->state();
+            return state == QAudio::ActiveState || state == QAudio::IdleState;
+        }
+        return _running.isValid();
     }
-    bool ClockEnded() const { return _duration > 0 && ClockPosition() >= _duration; }
 
-    void OnStatus(QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia) {
-            OnError(_player.errorString());
+    void TakeDecoded() {
+        const QAudioBuffer buffer = _decoder.read();
+        if (!buffer.isValid()) return;
+        _format = buffer.format();
+        _pcm.append(buffer.constData<char>(), buffer.byteCount());
+    }
+
+    void OnDecoded() {
+        if (_failed) return;
+        if (_pcm.isEmpty() || !_format.isValid()) {
+            Fail(QStringLiteral("no sound in it"));
             return;
         }
-        if (_ready || _failed || !IsReady(status)) return;
         _ready = true;
-        _duration = std::max(_duration, _player.duration());
-        if (_resumeWhenReady) {
-            _resumeWhenReady = false;
-            _running.start();
+        _duration = _format.durationForBytes(static_cast<qint32>(_pcm.size())) / 1000;
+        if (_sound == Sound::Device && !_device.isFormatSupported(_format)) {
+            FallBackToClock(QStringLiteral("the device cannot play %1 Hz in %2 channels")
+                                .arg(_format.sampleRate())
+                                .arg(_format.channelCount()));
+        }
+        if (std::exchange(_resumeWhenReady, false)) Resume();
+    }
+
+    void OpenSink() {
+        CloseSink();
+        _sinkStart = _kept;
+        _feed.setData(_pcm);
+        _feed.open(QIODevice::ReadOnly);
+        // Whole frames: a seek into the middle of one would swap the channels or the bytes of a sample.
+        const qint64 frame = std::max(1, _format.bytesPerFrame());
+        _feed.seek(_format.bytesForDuration(_kept * 1000) / frame * frame);
+        _sink = std::make_unique<QAudioSink>(_device, _format);
+        _sink->setBufferSize(_format.bytesForDuration(DEVICE_BUFFER_US));
+        QObject::connect(_sink.get(), &QAudioSink::stateChanged, _sink.get(), [this](QAudio::State state) {
+            engine::Guard("audio device", nullptr, [&] { OnSinkState(state); });
+        });
+        _sink->start(&_feed);
+        if (_sink->error() == QAudio::OpenError) FallBackToClock(QStringLiteral("the device would not open"));
+    }
+
+    void CloseSink() {
+        _watch.stop();
+        if (!_sink) return;
+        // Let go of first: stopping reports a last state.
+        const std::unique_ptr<QAudioSink> sink = std::move(_sink);
+        sink->disconnect();
+        sink->stop();
+        _feed.close();
+    }
+
+    void OnSinkState(QAudio::State state) {
+        if (!_sink) return;
+        if (state == QAudio::IdleState && _feed.atEnd()) {
+            // The whole preview has been heard.
+            _kept = _duration;
+            CloseSink();
+        } else if (state == QAudio::StoppedState && _sink->error() != QAudio::NoError) {
+            FallBackToClock(QStringLiteral("the device stopped with error %1").arg(_sink->error()));
         }
     }
 
-    void OnError(const QString& text) {
-        if (!_ready) {
-            Fail(text);
-        } else if (_sound == Sound::Device) {
-            // The media loaded, so most likely the way out failed: a device gone, a sink that would not open.
-            FallBackToClock(text);
+    void StartWatching() {
+        _watchedPosition = -1;
+        _still.start();
+        _watch.start(WATCH_INTERVAL_MS);
+    }
+
+    // A device whose position stands still while it plays gives no sound either: a sound server that hangs.
+    void Watch() {
+        if (!_sink || _sink->state() == QAudio::SuspendedState) return;
+        const qint64 position = Position();
+        if (position != _watchedPosition || position >= _duration) {
+            _watchedPosition = position;
+            _still.restart();
+        } else if (_still.elapsed() >= STILL_LIMIT_MS) {
+            FallBackToClock(QStringLiteral("the position stood still"));
         }
+    }
+
+    // The rest of the preview plays silently, from where the device stopped.
+    void FallBackToClock(const QString& reason) {
+        if (_sound == Sound::Clock) return;
+        const bool playing = Running();
+        _kept = Position();
+        _sound = Sound::Clock;
+        CloseSink();
+        if (playing) _running.start();
+        engine::Log::Warning(
+            QStringLiteral("Audio playback failed (%1); the preview goes on silently").arg(reason),
+            lcPlatform());
     }
 
     void Fail(const QString& text) {
         if (_failed) return;
         _failed = true;
         _resumeWhenReady = false;
+        CloseSink();
         _running.invalidate();
         // The backend's text may quote the address, query and all.
         engine::Log::Warning(
@@ -205,53 +247,29 @@ private:
             lcPlatform());
     }
 
-    // A device that plays without moving its position gives no sound either: some backends wait forever
-    // for an output that is not there.
-    void Watch() {
-        const qint64 position = _player.position();
-        const QMediaPlayer::MediaStatus status = _player.mediaStatus();
-        const bool shouldMove =
-            _player.playbackState() == QMediaPlayer::PlayingState &&
-            (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia);
-        if (!shouldMove || position != _watchedPosition) {
-            _watchedPosition = position;
-            _still.restart();
-        } else if (_still.elapsed() >= STILL_LIMIT_MS) {
-            FallBackToClock(QStringLiteral("the position stood still"));
-        }
-    }
-
-    void FallBackToClock(const QString& reason) {
-        if (_sound == Sound::Clock) return;
-        const bool playing = _player.playbackState() == QMediaPlayer::PlayingState;
-        _clockBase = Position();
-        // Switched first: stopping a broken output may report more errors.
-        _sound = Sound::Clock;
-        _watch.stop();
-        _player.stop();
-        if (playing) _running.start();
-        engine::Log::Warning(
-            QStringLiteral("Audio playback failed (%1); the preview goes on silently").arg(reason),
-            lcPlatform());
-    }
-
     QUrl _source;
     Sound _sound;
-    // Declared before the player, which refers to it until it goes.
-    QAudioOutput _output;
-    QMediaPlayer _player;
+    QAudioDevice _device;
+    QAudioDecoder _decoder;
+    QByteArray _pcm;
+    QAudioFormat _format;
+    bool _ready = false;
+    bool _failed = false;
+    qint64 _duration = 0;
+    bool _resumeWhenReady = false;
+    // The position while halted, in milliseconds.
+    qint64 _kept = 0;
+
+    // Declared before the sink, which reads it until it goes.
+    QBuffer _feed;
+    std::unique_ptr<QAudioSink> _sink;
+    // Where the sink started playing: its processed time counts from there.
+    qint64 _sinkStart = 0;
     QTimer _watch;
     QElapsedTimer _still;
     qint64 _watchedPosition = -1;
 
-    bool _ready = false;
-    bool _failed = false;
-    qint64 _duration = 0;
-    mutable qint64 _floor = 0;
-
-    // The clock: the position is _clockBase plus the time since _running started, while it runs.
-    bool _resumeWhenReady = false;
-    qint64 _clockBase = 0;
+    // The clock: the position is _kept plus the time since _running started, while it runs.
     QElapsedTimer _running;
 };
 
@@ -276,9 +294,9 @@ public:
                 lcPlatform());
             return;
         }
-        const Sound sound = ChooseSound();
-        QuietMediaPlayerWarnings(sound == Sound::Clock);
-        _track = std::make_unique<Track>(source, sound);
+        QAudioDevice device;
+        const Sound sound = ChooseSound(device);
+        _track = std::make_unique<Track>(source, sound, device);
     }
 
     void Pause() override {
@@ -306,13 +324,17 @@ public:
 
     bool GetIsPlaying() const override { return _track && _track->IsPlaying(); }
 
+    bool GetIsSilent() const override { return _track && _track->IsSilent(); }
+
 private:
-    // Asked again for each track: a headset may come or go between them.
-    Sound ChooseSound() {
-        if (_choice == AudioOutputChoice::Device) return Sound::Device;
+    // Asked again for each track: a headset, or a sound server, may come or go between them.
+    Sound ChooseSound(QAudioDevice& device) {
         if (_choice == AudioOutputChoice::Clock) return Sound::Clock;
-        if (!QMediaDevices::audioOutputs().isEmpty()) return Sound::Device;
-        // Not handed to the backend: the FFmpeg one crashes playing without a device.
+        device = QMediaDevices::defaultAudioOutput();
+        if (!device.isNull() || _choice == AudioOutputChoice::Device) {
+            _toldNoDevice = false;
+            return Sound::Device;
+        }
         if (!_toldNoDevice) {
             _toldNoDevice = true;
             engine::Log::Info(QStringLiteral("No audio output device; previews play silently"), lcPlatform());

@@ -8,11 +8,11 @@ namespace platform {
 
 // Where the desktop player's sound goes.
 enum class AudioOutputChoice {
-    // The audio output device when the machine has one, else the clock.
+    // The default audio output device when the machine has one, else the clock.
     Auto,
-    // Always the media player's audio output; GStreamer plays into a null sink when there is no device.
+    // Always the default audio output device; one that is missing or fails hands over to the clock.
     Device,
-    // Silently, the position timed by a monotonic clock; the media is still loaded for its duration.
+    // Silently, the position timed by a monotonic clock; the preview is still decoded for its length.
     Clock,
 };
 

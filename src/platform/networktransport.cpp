@@ -302,6 +302,14 @@ private:
                 response.filePath = _request.filePath;
                 failure = WriteFile(response.filePath, response.body);
                 break;
+            case WebRequest::Download::AudioFile:
+                if (AudioExtension(response.body).isEmpty()) {
+                    failure = QStringLiteral("the answer is not a recognised audio file");
+                    break;
+                }
+                response.filePath = _request.filePath;
+                failure = WriteFile(response.filePath, response.body);
+                break;
         }
         if (failure.isNull()) {
             response.result = RequestResult::Success;

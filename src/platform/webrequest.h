@@ -38,10 +38,11 @@ struct WebRequest {
     enum class Method { Get, Post };
     // What the answer's body is turned into on success; a body that cannot be is a DataProcessingError.
     enum class Download {
-        Text,   // kept as bytes (read with WebResponse::Text)
-        Image,  // decoded into WebResponse::image
-        Audio,  // written into the cache folder and checked to be playable audio: WebResponse::filePath
-        File,   // written to `filePath`
+        Text,       // kept as bytes (read with WebResponse::Text)
+        Image,      // decoded into WebResponse::image
+        Audio,      // written into the cache folder and checked to be playable audio: WebResponse::filePath
+        File,       // written to `filePath`
+        AudioFile,  // checked to be playable audio, then written to `filePath`
     };
 
     QUrl url;

@@ -334,6 +334,7 @@ protected:
             return _heard.positions.last();
         }
         bool GetIsPlaying() const override { return _playing; }
+        bool GetIsSilent() const override { return true; }
 
     private:
         int Position() const { return _kept + (_playing ? static_cast<int>(_since.elapsed()) : 0); }
@@ -352,7 +353,7 @@ protected:
         services.game = game::GameConfig::Bundled();
         transport.AnswerWith([](const platform::WebRequest& request) {
             platform::WebResponse response = mocks::FakeTransport::Ok();
-            if (request.download == platform::WebRequest::Download::File) {
+            if (request.download == platform::WebRequest::Download::AudioFile) {
                 QFile file(request.filePath);
                 if (!file.open(QIODevice::WriteOnly) || file.write("RIFF") != 4)
                     return mocks::FakeTransport::Unreachable();

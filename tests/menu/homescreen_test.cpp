@@ -66,7 +66,7 @@ protected:
             sent << request.url;
             // Where an earlier run's catalogue was: nothing listens there now.
             if (request.url.port() == DEAD_PORT) return mocks::FakeTransport::Unreachable();
-            if (request.download == platform::WebRequest::Download::File) {
+            if (request.download == platform::WebRequest::Download::AudioFile) {
                 QFile file(request.filePath);
                 if (!file.open(QIODevice::WriteOnly) ||
                     file.write(bed->previewBody) != bed->previewBody.size())

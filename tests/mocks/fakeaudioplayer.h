@@ -40,6 +40,7 @@ public:
     }
     int GetCurrentPosition() const override { return position; }
     bool GetIsPlaying() const override { return playing; }
+    bool GetIsSilent() const override { return silent; }
 
     // Moves a playing track on by `ms`; it ends, not playing, at `duration` when that is set.
     void Advance(int ms) {
@@ -56,6 +57,7 @@ public:
     QStringList urls;
     int position = 0;
     bool playing = false;
+    bool silent = false;
     // 0: the track has no end.
     int duration = 0;
 

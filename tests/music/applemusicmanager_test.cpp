@@ -429,7 +429,7 @@ TEST_F(AppleMusicTest, LoadTrack_AsksForTheFileItIsGiven_AndCallsBackWithItOrNul
         Frames(1);
         ASSERT_EQ(transport.sent.size(), 1u);
         EXPECT_EQ(transport.sent[0].url, QUrl(QString::fromLatin1(c.url)));
-        EXPECT_EQ(transport.sent[0].download, WebRequest::Download::File);
+        EXPECT_EQ(transport.sent[0].download, WebRequest::Download::AudioFile);
         EXPECT_EQ(transport.sent[0].filePath, file);
         ASSERT_TRUE(clip.has_value());
         EXPECT_EQ(*clip, c.clip);

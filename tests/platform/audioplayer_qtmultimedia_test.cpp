@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -211,6 +210,26 @@ TEST_P(DesktopAudioPlayer, ARemoteAddress_IsRefused_AndLeavesNoTrack) {
     for (const auto& line : log.Lines()) EXPECT_FALSE(line.text.contains(QStringLiteral("secret")));
 }
 
+// A first play long after the setup, as when the player listens to the question before pressing play: the
+// media player's pipeline gave a moment of sound, then stood still.
+TEST_P(DesktopAudioPlayer, AFirstPlayLongAfterTheSetup_PlaysOnAtRealTime) {
+    player->Setup(Wav(8));
+    QTest::qWait(3000);
+    ASSERT_TRUE(Play());
+    QElapsedTimer real;
+    real.start();
+    QTest::qWait(1500);
+    EXPECT_TRUE(Playing());
+    EXPECT_GT(Position(), real.elapsed() - 300);
+    EXPECT_LT(Position(), real.elapsed() + 100);
+}
+
+TEST_P(DesktopAudioPlayer, IsSilent_OnlyOnTheClock) {
+    player->Setup(Wav(2));
+    ASSERT_TRUE(Play());
+    EXPECT_EQ(player->GetIsSilent(), GetParam() == AudioOutputChoice::Clock);
+}
+
 namespace {
 
 std::vector<std::pair<QString, QString>>* seen = nullptr;
@@ -224,33 +243,23 @@ void Keep(QtMsgType type, const QMessageLogContext& context, const QString& text
 
 }  // namespace
 
-// On a machine without a sound server the sink's refusals read like a network fault; on the clock they say
-// nothing the app's own line does not.
-TEST(DesktopAudioPlayerLog, OnTheClock_TheMediaPlayersSoundServerWarningsAreOff) {
+// On a machine without a sound server a refusal would read like a network fault: the clock asks no server.
+TEST(DesktopAudioPlayerLog, OnTheClock_NothingWarns) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("preview.wav"));
     ASSERT_TRUE(testsupport::WriteSilentWav(path, 1));
     std::vector<std::pair<QString, QString>> lines;
     seen = &lines;
     passOn = qInstallMessageHandler(Keep);
-    const QLoggingCategory mediaPlayer("qt.multimedia.player");
     {
         const auto player = platform::CreateQtAudioPlayer(AudioOutputChoice::Clock);
         player->Setup(path);
         player->Resume();
         EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetIsPlaying(); }, WAIT_MS));
-        EXPECT_FALSE(mediaPlayer.isWarningEnabled());
+        EXPECT_TRUE(player->GetIsSilent());
     }
     qInstallMessageHandler(passOn);
     seen = nullptr;
-    for (const auto& [category, text] : lines) {
-        EXPECT_NE(category, QStringLiteral("qt.multimedia.player")) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("Connection refused"))) << text.toStdString();
-    }
-    // Through a device, the player's warnings are the machine's to see again.
-    if (testsupport::WhyNoDeviceOutput().isEmpty()) {
-        const auto player = platform::CreateQtAudioPlayer(AudioOutputChoice::Device);
-        player->Setup(path);
-        EXPECT_TRUE(mediaPlayer.isWarningEnabled());
-    }
+    for (const auto& [category, text] : lines)
+        ADD_FAILURE() << category.toStdString() << ": " << text.toStdString();
 }

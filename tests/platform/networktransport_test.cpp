@@ -491,6 +491,32 @@ TEST_F(NetworkTransportTest, FileDownload_WritesTheGivenPath_OrFailsToProcess) {
     }
 }
 
+// The game's preview: a page or an empty answer in its place fails, and leaves no file to be played.
+TEST_F(NetworkTransportTest, AudioFileDownload_WritesOnlyAudio) {
+    server.Serve("/empty.wav", 200, {});
+    const struct {
+        const char* path;
+        RequestResult result;
+    } cases[] = {
+        {"/tone.wav", RequestResult::Success},
+        {"/page.html", RequestResult::DataProcessingError},
+        {"/empty.wav", RequestResult::DataProcessingError},
+        {"/cover.png", RequestResult::DataProcessingError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        WebRequest request = Request(QString::fromLatin1(c.path), Download::AudioFile);
+        request.filePath = folder.path() + QStringLiteral("/preview") + QString::fromLatin1(c.path);
+        const WebResponse response = Run(transport, request);
+        EXPECT_EQ(response.result, c.result);
+        EXPECT_EQ(QFileInfo::exists(request.filePath), c.result == RequestResult::Success);
+        if (c.result != RequestResult::Success) {
+            EXPECT_TRUE(response.error.contains(QStringLiteral("not a recognised audio")))
+                << response.error.toStdString();
+        }
+    }
+}
+
 TEST_F(NetworkTransportTest, FailureLogLine_NamesHostAndPath_NeverTheQueryOrCredentials) {
     testsupport::LogCapture log;
     WebRequest request = Request(QStringLiteral("/missing?token=secret1"));

@@ -30,6 +30,7 @@ public:
         QString url;
         int position = 0;
         bool playing = false;
+        bool silent = false;
     };
     explicit ScriptedAudioPlayer(std::shared_ptr<State> state) : _state(std::move(state)) {}
 
@@ -58,6 +59,7 @@ public:
     }
     int GetCurrentPosition() const override { return _state->position; }
     bool GetIsPlaying() const override { return _state->playing; }
+    bool GetIsSilent() const override { return _state->silent; }
 
 private:
     std::shared_ptr<State> _state;
@@ -77,7 +79,7 @@ public:
                         const QProcessEnvironment& environment = QProcessEnvironment())
         : settings(platform::Settings::Load(nullptr, environment, QString())) {
         transport.AnswerWith([this](const platform::WebRequest& request) {
-            if (request.download == platform::WebRequest::Download::File && previewWorks) {
+            if (request.download == platform::WebRequest::Download::AudioFile && previewWorks) {
                 QFile file(request.filePath);
                 if (!file.open(QIODevice::WriteOnly) || file.write(previewBody) != previewBody.size())
                     return mocks::FakeTransport::Unreachable();

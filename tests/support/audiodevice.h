@@ -3,7 +3,6 @@
 #include "platform/audioplayer_qtmultimedia.h"
 
 #include <QAudioDevice>
-#include <QByteArray>
 #include <QMediaDevices>
 #include <QString>
 
@@ -11,14 +10,11 @@
 
 namespace testsupport {
 
-// Why the media player's own output cannot play here; empty when it can. Without a device only GStreamer,
-// the default backend, plays (into a null sink): the FFmpeg one crashes.
+// Why the device's output cannot be tried here; empty when it can. scripts/test starts a sound server with a
+// null sink for the tests, so only a run outside it skips.
 inline QString WhyNoDeviceOutput() {
     if (!QMediaDevices::audioOutputs().isEmpty()) return {};
-    const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
-    if (backend.isEmpty() || backend == "gstreamer") return {};
-    return QStringLiteral("no audio output device, and the %1 backend cannot play without one")
-        .arg(QString::fromLatin1(backend));
+    return QStringLiteral("no audio output device (no sound server: run the tests through scripts/test)");
 }
 
 }  // namespace testsupport
