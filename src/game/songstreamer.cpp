@@ -287,9 +287,10 @@ void SongStreamer::OnApplicationFocus(bool hasFocus) {
     if (!_audioStatus.IsPlaying) return;
     if (!hasFocus) {
         if (_pausedForFocus || !_audioManager->GetIsPlaying()) return;
-        _audioManager->Pause();
         // IsPlaying stays: the snippet goes on from here. Until then nothing moves, so nothing follows it.
+        // Marked first: a device may run the event loop, frames included, while it halts.
         _pausedForFocus = true;
+        _audioManager->Pause();
         OnPlayingChanged.Raise(false);
     } else if (_pausedForFocus) {
         _pausedForFocus = false;

@@ -25,6 +25,9 @@ constexpr int STILL_LIMIT_MS = 2000;
 constexpr int WATCH_INTERVAL_MS = 250;
 // What the device holds ahead of what is heard: small, so that a play starts and a halt ends at once.
 constexpr qint64 DEVICE_BUFFER_US = 100000;
+// At the end, how often to look whether the device has played out its buffer, and how long to wait for it.
+constexpr int DRAIN_CHECK_MS = 10;
+constexpr int DRAIN_LIMIT_MS = 1000;
 
 enum class Sound { Device, Clock };
 
@@ -61,6 +64,17 @@ public:
                          });
         QObject::connect(&_watch, &QTimer::timeout, &_watch,
                          [this] { engine::Guard("audio watch", nullptr, [&] { Watch(); }); });
+        _drain.setInterval(DRAIN_CHECK_MS);
+        QObject::connect(&_drain, &QTimer::timeout, &_drain, [this] {
+            engine::Guard("audio end", nullptr, [&] {
+                // What it reports as processed runs ahead of the speaker by about its buffer.
+                const bool played = _sink && _sinkStart + _sink->processedUSecs() / 1000 >= _duration &&
+                                    _draining.elapsed() >= 3 * DEVICE_BUFFER_US / 1000;
+                if (_sink && !played && _draining.elapsed() < DRAIN_LIMIT_MS) return;
+                _kept = _duration;
+                Halt();
+            });
+        });
         _decoder.setSource(_source);
         _decoder.start();
     }
@@ -68,16 +82,13 @@ public:
     Track& operator=(const Track&) = delete;
     ~Track() { CloseSink(); }
 
+    // A halt gives the sink back: what it held unplayed would be lost to a suspend, and the next play opens a
+    // sink of its own at the kept position.
     void Pause() {
         _resumeWhenReady = false;
-        if (!Running()) return;
+        if (!_playing) return;
         _kept = Position();
-        if (_sink) {
-            _sink->suspend();
-            _watch.stop();
-        } else {
-            _running.invalidate();
-        }
+        Halt();
     }
 
     void Resume() {
@@ -89,38 +100,38 @@ public:
         }
         if (Position() >= _duration) {
             // After the end, from the start again.
-            CloseSink();
-            _running.invalidate();
+            Halt();
             _kept = 0;
-        } else if (Running()) {
+        } else if (_playing) {
             return;
         }
+        _playing = true;
         if (_sound == Sound::Clock) {
             _running.start();
-            return;
-        }
-        if (_sink && _sink->state() == QAudio::SuspendedState) {
-            _sink->resume();
         } else {
             OpenSink();
         }
-        StartWatching();
     }
 
     void ResetToStart() {
         _resumeWhenReady = false;
-        CloseSink();
-        _running.invalidate();
+        Halt();
         _kept = 0;
     }
 
     qint64 Position() const {
         qint64 position = _kept;
         if (_sink && _sink->state() != QAudio::StoppedState) {
-            position = _sinkStart + _sink->processedUSecs() / 1000;
+            // What the device has played of it, latency included; kept for a device that stops on its own.
+            _heard = _sinkStart + _sink->processedUSecs() / 1000;
+            position = _heard;
+        } else if (_sink) {
+            position = _heard;
         } else if (_running.isValid()) {
             position = _kept + _running.elapsed();
         }
+        // Not at the end before the device has played out what it holds.
+        if (_drain.isActive()) position = std::min(position, _duration - 1);
         return _ready ? std::min(position, _duration) : position;
     }
 
@@ -129,16 +140,14 @@ public:
     // A resume that waits for the preview counts as playing: the game takes "not playing" for the end.
     bool IsPlaying() const {
         if (_failed) return false;
-        return _resumeWhenReady || (Running() && Position() < _duration);
+        return _resumeWhenReady || (_playing && Position() < _duration);
     }
 
 private:
-    bool Running() const {
-        if (_sink) {
-            const QAudio::State state = _sink->state();
-            return state == QAudio::ActiveState || state == QAudio::IdleState;
-        }
-        return _running.isValid();
+    void Halt() {
+        _playing = false;
+        CloseSink();
+        _running.invalidate();
     }
 
     void TakeDecoded() {
@@ -167,6 +176,7 @@ private:
     void OpenSink() {
         CloseSink();
         _sinkStart = _kept;
+        _heard = _kept;
         _feed.setData(_pcm);
         _feed.open(QIODevice::ReadOnly);
         // Whole frames: a seek into the middle of one would swap the channels or the bytes of a sample.
@@ -178,11 +188,16 @@ private:
             engine::Guard("audio device", nullptr, [&] { OnSinkState(state); });
         });
         _sink->start(&_feed);
-        if (_sink->error() == QAudio::OpenError) FallBackToClock(QStringLiteral("the device would not open"));
+        if (_sink->error() != QAudio::NoError) {
+            FallBackToClock(QStringLiteral("the device would not open (error %1)").arg(_sink->error()));
+            return;
+        }
+        StartWatching();
     }
 
     void CloseSink() {
         _watch.stop();
+        _drain.stop();
         if (!_sink) return;
         // Let go of first: stopping reports a last state.
         const std::unique_ptr<QAudioSink> sink = std::move(_sink);
@@ -194,9 +209,11 @@ private:
     void OnSinkState(QAudio::State state) {
         if (!_sink) return;
         if (state == QAudio::IdleState && _feed.atEnd()) {
-            // The whole preview has been heard.
-            _kept = _duration;
-            CloseSink();
+            // All of it given to the device, which still has its buffer to play.
+            if (!_drain.isActive()) {
+                _draining.start();
+                _drain.start();
+            }
         } else if (state == QAudio::StoppedState && _sink->error() != QAudio::NoError) {
             FallBackToClock(QStringLiteral("the device stopped with error %1").arg(_sink->error()));
         }
@@ -210,7 +227,7 @@ private:
 
     // A device whose position stands still while it plays gives no sound either: a sound server that hangs.
     void Watch() {
-        if (!_sink || _sink->state() == QAudio::SuspendedState) return;
+        if (!_sink) return;
         const qint64 position = Position();
         if (position != _watchedPosition || position >= _duration) {
             _watchedPosition = position;
@@ -223,11 +240,10 @@ private:
     // The rest of the preview plays silently, from where the device stopped.
     void FallBackToClock(const QString& reason) {
         if (_sound == Sound::Clock) return;
-        const bool playing = Running();
         _kept = Position();
         _sound = Sound::Clock;
         CloseSink();
-        if (playing) _running.start();
+        if (_playing) _running.start();
         engine::Log::Warning(
             QStringLiteral("Audio playback failed (%1); the preview goes on silently").arg(reason),
             lcPlatform());
@@ -237,8 +253,7 @@ private:
         if (_failed) return;
         _failed = true;
         _resumeWhenReady = false;
-        CloseSink();
-        _running.invalidate();
+        Halt();
         // The backend's text may quote the address, query and all.
         engine::Log::Warning(
             QStringLiteral("The audio preview %1 could not be loaded: %2")
@@ -257,6 +272,7 @@ private:
     bool _failed = false;
     qint64 _duration = 0;
     bool _resumeWhenReady = false;
+    bool _playing = false;
     // The position while halted, in milliseconds.
     qint64 _kept = 0;
 
@@ -265,7 +281,10 @@ private:
     std::unique_ptr<QAudioSink> _sink;
     // Where the sink started playing: its processed time counts from there.
     qint64 _sinkStart = 0;
+    mutable qint64 _heard = 0;
     QTimer _watch;
+    QTimer _drain;
+    QElapsedTimer _draining;
     QElapsedTimer _still;
     qint64 _watchedPosition = -1;
 

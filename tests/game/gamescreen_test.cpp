@@ -1,6 +1,7 @@
 #include "app/corescreen.h"
 #include "apptestbed.h"
 #include "common/utilities.h"
+#include "game/playarea.h"
 #include "logcapture.h"
 #include "scopedtimezone.h"
 
@@ -459,6 +460,29 @@ TEST_F(GameScreenTest, ThePlayButton_WaitsForTheAudio_ThenTogglesAndStopsAtTheSn
     EXPECT_TRUE(Screen()->streamer->GetAudioStatus().IsPlaying);
     // Playing stores the day's game.
     EXPECT_TRUE(stores.dailyProgress.Get().Games.Contains(playlist->id));
+}
+
+// No device, or one lost mid-snippet: the game goes on, on the clock, and the player is told once.
+TEST_F(GameScreenTest, ASilentSnippet_ShowsTheNoSoundNoticeOnceAGame_ForAWhile) {
+    Open(MakePlaylist(QStringLiteral("pl.silent"), 40));
+    auto* notice = Screen()->playArea->property("silentNotice").value<engine::ui::Label*>();
+    Screen()->playArea->Play();
+    Frames(2);
+    EXPECT_FALSE(notice->GetElement()->IsActiveSelf());
+
+    audio->silent = true;
+    Frames(1);
+    EXPECT_TRUE(notice->GetElement()->IsActiveSelf());
+    EXPECT_EQ(notice->GetText(), QStringLiteral("No sound: the snippet plays silently"));
+    EXPECT_TRUE(Screen()->streamer->GetAudioStatus().IsPlaying);
+    Frames(static_cast<int>(game::PlayArea::SILENT_NOTICE_SECONDS * 60) + 2);
+    EXPECT_FALSE(notice->GetElement()->IsActiveSelf());
+
+    Screen()->playArea->Play();
+    Screen()->playArea->Play();
+    Frames(2);
+    EXPECT_TRUE(Screen()->streamer->GetAudioStatus().IsPlaying);
+    EXPECT_FALSE(notice->GetElement()->IsActiveSelf());
 }
 
 TEST_F(GameScreenTest, LosingFocus_PausesTheSnippet_AndGettingItBack_GoesOnWhereItPaused) {
