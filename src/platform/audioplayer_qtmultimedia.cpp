@@ -7,7 +7,6 @@
 #include <QAudioDecoder>
 #include <QAudioDevice>
 #include <QAudioSink>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QTimer>
@@ -23,11 +22,16 @@ namespace {
 // How long a playing device may keep its position still before the clock takes over.
 constexpr int STILL_LIMIT_MS = 2000;
 constexpr int WATCH_INTERVAL_MS = 250;
-// What the device holds ahead of what is heard: small, so that a play starts and a halt ends at once.
-constexpr qint64 DEVICE_BUFFER_US = 100000;
+// What the device is given ahead of what it plays. The sink is fed from the UI thread, and a frame that
+// builds a screen (the results at the end of a game) can hold it for a fifth of a second: a device that runs
+// dry skips what came late. A halt discards what it holds, so a large one costs nothing.
+constexpr qint64 DEVICE_BUFFER_US = 500000;
 // At the end, how often to look whether the device has played out its buffer, and how long to wait for it.
 constexpr int DRAIN_CHECK_MS = 10;
-constexpr int DRAIN_LIMIT_MS = 1000;
+// How often the device is topped up: a small part of its buffer.
+constexpr int FEED_MS = 20;
+constexpr int DRAIN_MARGIN_MS = 100;
+constexpr int DRAIN_LIMIT_MS = 1500;
 
 enum class Sound { Device, Clock };
 
@@ -64,12 +68,15 @@ public:
                          });
         QObject::connect(&_watch, &QTimer::timeout, &_watch,
                          [this] { engine::Guard("audio watch", nullptr, [&] { Watch(); }); });
+        _feeding.setTimerType(Qt::PreciseTimer);
+        _feeding.setInterval(FEED_MS);
+        QObject::connect(&_feeding, &QTimer::timeout, &_feeding,
+                         [this] { engine::Guard("audio feed", nullptr, [&] { Feed(); }); });
         _drain.setInterval(DRAIN_CHECK_MS);
         QObject::connect(&_drain, &QTimer::timeout, &_drain, [this] {
             engine::Guard("audio end", nullptr, [&] {
-                // What it reports as processed runs ahead of the speaker by about its buffer.
                 const bool played = _sink && _sinkStart + _sink->processedUSecs() / 1000 >= _duration &&
-                                    _draining.elapsed() >= 3 * DEVICE_BUFFER_US / 1000;
+                                    _draining.elapsed() >= DRAIN_MARGIN_MS;
                 if (_sink && !played && _draining.elapsed() < DRAIN_LIMIT_MS) return;
                 _kept = _duration;
                 Halt();
@@ -173,50 +180,61 @@ private:
         if (std::exchange(_resumeWhenReady, false)) Resume();
     }
 
+    // Fed here rather than left to pull from a buffer: its first fill goes in at once, so a frame that holds
+    // the UI thread just after a play (the results, at the end of a game) cannot make it start dry and skip
+    // what came late.
     void OpenSink() {
         CloseSink();
         _sinkStart = _kept;
         _heard = _kept;
-        _feed.setData(_pcm);
-        _feed.open(QIODevice::ReadOnly);
-        // Whole frames: a seek into the middle of one would swap the channels or the bytes of a sample.
+        // Whole frames: a start in the middle of one would swap the channels or the bytes of a sample.
         const qint64 frame = std::max(1, _format.bytesPerFrame());
-        _feed.seek(_format.bytesForDuration(_kept * 1000) / frame * frame);
+        _written = _format.bytesForDuration(_kept * 1000) / frame * frame;
         _sink = std::make_unique<QAudioSink>(_device, _format);
         _sink->setBufferSize(_format.bytesForDuration(DEVICE_BUFFER_US));
         QObject::connect(_sink.get(), &QAudioSink::stateChanged, _sink.get(), [this](QAudio::State state) {
             engine::Guard("audio device", nullptr, [&] { OnSinkState(state); });
         });
-        _sink->start(&_feed);
-        if (_sink->error() != QAudio::NoError) {
+        _input = _sink->start();
+        if (!_input || _sink->error() != QAudio::NoError) {
             FallBackToClock(QStringLiteral("the device would not open (error %1)").arg(_sink->error()));
             return;
         }
+        Feed();
+        _feeding.start();
         StartWatching();
+    }
+
+    void Feed() {
+        if (!_sink || !_input) return;
+        const qint64 room = std::min<qint64>(_sink->bytesFree(), _pcm.size() - _written);
+        if (room > 0) {
+            const qint64 taken = _input->write(_pcm.constData() + _written, room);
+            if (taken > 0) _written += taken;
+        }
+        if (_written >= _pcm.size() && !_drain.isActive()) {
+            // All of it given to the device, which still has its buffer to play.
+            _feeding.stop();
+            _draining.start();
+            _drain.start();
+        }
     }
 
     void CloseSink() {
         _watch.stop();
         _drain.stop();
+        _feeding.stop();
+        _input = nullptr;
         if (!_sink) return;
         // Let go of first: stopping reports a last state.
         const std::unique_ptr<QAudioSink> sink = std::move(_sink);
         sink->disconnect();
         sink->stop();
-        _feed.close();
     }
 
     void OnSinkState(QAudio::State state) {
-        if (!_sink) return;
-        if (state == QAudio::IdleState && _feed.atEnd()) {
-            // All of it given to the device, which still has its buffer to play.
-            if (!_drain.isActive()) {
-                _draining.start();
-                _drain.start();
-            }
-        } else if (state == QAudio::StoppedState && _sink->error() != QAudio::NoError) {
+        if (_sink && state == QAudio::StoppedState && _sink->error() != QAudio::NoError)
             FallBackToClock(QStringLiteral("the device stopped with error %1").arg(_sink->error()));
-        }
     }
 
     void StartWatching() {
@@ -276,9 +294,11 @@ private:
     // The position while halted, in milliseconds.
     qint64 _kept = 0;
 
-    // Declared before the sink, which reads it until it goes.
-    QBuffer _feed;
     std::unique_ptr<QAudioSink> _sink;
+    // The sink's way in, and how much of the preview has gone in, in bytes.
+    QIODevice* _input = nullptr;
+    qint64 _written = 0;
+    QTimer _feeding;
     // Where the sink started playing: its processed time counts from there.
     qint64 _sinkStart = 0;
     mutable qint64 _heard = 0;

@@ -129,9 +129,10 @@ TEST_F(Speaker, EverySnippetIsHeardForItsLength_FromTheStart_AndTheEndPlaysTheWh
     ASSERT_NO_FATAL_FAILURE(OpenGame(QStringLiteral("pl.cafe-soleil")));
     const QList<double> durations = game::GameConfig::Bundled().durations;
     ASSERT_EQ(durations, (QList<double>{1, 2, 4, 7, 11, 16}));
+    qint64 from = 0;
     for (const double seconds : durations) {
         SCOPED_TRACE(seconds);
-        const qint64 from = recording->Size();
+        from = recording->Size();
         PressPlay();
         ASSERT_TRUE(WaitForTheEnd(seconds));
         const auto bursts = recording->Bursts(from);
@@ -139,17 +140,16 @@ TEST_F(Speaker, EverySnippetIsHeardForItsLength_FromTheStart_AndTheEndPlaysTheWh
         EXPECT_NEAR(bursts[0].Seconds(), seconds, TOLERANCE);
         EXPECT_NEAR(PreviewOffset(bursts[0], 0.5), 0, TOLERANCE);
         // A skip moves on to the next, longer snippet; the sixth ends the game, which plays the whole
-        // preview.
+        // preview at once.
+        from = recording->Size();
         Skip();
-        QTest::qWait(100);
     }
-    const qint64 from = recording->Size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Playing(); }, 3000));
     ASSERT_TRUE(WaitForTheEnd(31));
     const auto bursts = recording->Bursts(from);
     ASSERT_EQ(bursts.size(), 1u);
-    // Its last fifth of a second is not heard yet: the device's buffer at the end (open).
-    EXPECT_NEAR(bursts[0].Seconds(), static_cast<double>(preview.size()) / SpeakerRecording::RATE, 0.25);
+    EXPECT_NEAR(PreviewOffset(bursts[0], 0.5), 0, TOLERANCE);
+    EXPECT_NEAR(bursts[0].Seconds(), static_cast<double>(preview.size()) / SpeakerRecording::RATE, TOLERANCE);
 }
 
 TEST_F(Speaker, PlayStopsAtOnce_FocusPausesAndGoesOnFromThere_AndAReplayStartsAtTheStart) {
