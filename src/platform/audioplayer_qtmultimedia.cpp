@@ -1,12 +1,13 @@
 #include "platform/audioplayer_qtmultimedia.h"
 
+#include "platform/audiodevicestream.h"
+
 #include "engine/errorboundary.h"
 #include "engine/log.h"
 #include "platform/webrequest.h"
 
 #include <QAudioDecoder>
 #include <QAudioDevice>
-#include <QAudioSink>
 #include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QTimer>
@@ -22,7 +23,7 @@ namespace {
 // How long a playing device may keep its position still before the clock takes over.
 constexpr int STILL_LIMIT_MS = 2000;
 constexpr int WATCH_INTERVAL_MS = 250;
-// What the device is given ahead of what it plays. The sink is fed from the UI thread, and a frame that
+// What the device is given ahead of what it plays. It is fed from the UI thread, and a frame that
 // builds a screen (the results at the end of a game) can hold it for a fifth of a second: a device that runs
 // dry skips what came late. A halt discards what it holds, so a large one costs nothing.
 constexpr qint64 DEVICE_BUFFER_US = 500000;
@@ -47,7 +48,7 @@ QUrl SourceUrl(const QString& url) {
 }
 
 // One preview, decoded whole into memory (a preview is short) and played from there: on the audio device by a
-// sink of its own for each stretch of playing, or silently on a clock.
+// stream of its own for each stretch of playing, or silently on a clock.
 //
 // The media player is not used: its GStreamer pipeline runs the sound server's sink slaved to the system
 // clock, and a first play that comes seconds after the load (as when the player listens before pressing
@@ -75,9 +76,9 @@ public:
         _drain.setInterval(DRAIN_CHECK_MS);
         QObject::connect(&_drain, &QTimer::timeout, &_drain, [this] {
             engine::Guard("audio end", nullptr, [&] {
-                const bool played = _sink && _sinkStart + _sink->processedUSecs() / 1000 >= _duration &&
-                                    _draining.elapsed() >= DRAIN_MARGIN_MS;
-                if (_sink && !played && _draining.elapsed() < DRAIN_LIMIT_MS) return;
+                const bool played =
+                    _stream && Position() >= _duration - 1 && _draining.elapsed() >= DRAIN_MARGIN_MS;
+                if (_stream && !played && _draining.elapsed() < DRAIN_LIMIT_MS) return;
                 _kept = _duration;
                 Halt();
             });
@@ -89,8 +90,8 @@ public:
     Track& operator=(const Track&) = delete;
     ~Track() { CloseSink(); }
 
-    // A halt gives the sink back: what it held unplayed would be lost to a suspend, and the next play opens a
-    // sink of its own at the kept position.
+    // A halt gives the device's stream back, dropping what it held unplayed; the next play opens one of its
+    // own at the kept position.
     void Pause() {
         _resumeWhenReady = false;
         if (!_playing) return;
@@ -128,11 +129,9 @@ public:
 
     qint64 Position() const {
         qint64 position = _kept;
-        if (_sink && _sink->state() != QAudio::StoppedState) {
-            // What the device has played of it, latency included; kept for a device that stops on its own.
-            _heard = _sinkStart + _sink->processedUSecs() / 1000;
-            position = _heard;
-        } else if (_sink) {
+        if (_stream) {
+            // What the device has played of it, latency included.
+            _heard = std::max(_heard, _sinkStart + _stream->PlayedUs() / 1000);
             position = _heard;
         } else if (_running.isValid()) {
             position = _kept + _running.elapsed();
@@ -190,14 +189,10 @@ private:
         // Whole frames: a start in the middle of one would swap the channels or the bytes of a sample.
         const qint64 frame = std::max(1, _format.bytesPerFrame());
         _written = _format.bytesForDuration(_kept * 1000) / frame * frame;
-        _sink = std::make_unique<QAudioSink>(_device, _format);
-        _sink->setBufferSize(_format.bytesForDuration(DEVICE_BUFFER_US));
-        QObject::connect(_sink.get(), &QAudioSink::stateChanged, _sink.get(), [this](QAudio::State state) {
-            engine::Guard("audio device", nullptr, [&] { OnSinkState(state); });
-        });
-        _input = _sink->start();
-        if (!_input || _sink->error() != QAudio::NoError) {
-            FallBackToClock(QStringLiteral("the device would not open (error %1)").arg(_sink->error()));
+        QString failure;
+        _stream = OpenDeviceStream(_device, _format, DEVICE_BUFFER_US, failure);
+        if (!_stream) {
+            FallBackToClock(QStringLiteral("the device would not open: %1").arg(failure));
             return;
         }
         Feed();
@@ -206,12 +201,13 @@ private:
     }
 
     void Feed() {
-        if (!_sink || !_input) return;
-        const qint64 room = std::min<qint64>(_sink->bytesFree(), _pcm.size() - _written);
-        if (room > 0) {
-            const qint64 taken = _input->write(_pcm.constData() + _written, room);
-            if (taken > 0) _written += taken;
+        if (!_stream) return;
+        if (const QString failure = _stream->Failure(); !failure.isEmpty()) {
+            FallBackToClock(failure);
+            return;
         }
+        const qint64 room = std::min(_stream->Writable(), _pcm.size() - _written);
+        if (room > 0) _written += _stream->Write(_pcm.constData() + _written, room);
         if (_written >= _pcm.size() && !_drain.isActive()) {
             // All of it given to the device, which still has its buffer to play.
             _feeding.stop();
@@ -224,17 +220,7 @@ private:
         _watch.stop();
         _drain.stop();
         _feeding.stop();
-        _input = nullptr;
-        if (!_sink) return;
-        // Let go of first: stopping reports a last state.
-        const std::unique_ptr<QAudioSink> sink = std::move(_sink);
-        sink->disconnect();
-        sink->stop();
-    }
-
-    void OnSinkState(QAudio::State state) {
-        if (_sink && state == QAudio::StoppedState && _sink->error() != QAudio::NoError)
-            FallBackToClock(QStringLiteral("the device stopped with error %1").arg(_sink->error()));
+        _stream.reset();
     }
 
     void StartWatching() {
@@ -245,7 +231,7 @@ private:
 
     // A device whose position stands still while it plays gives no sound either: a sound server that hangs.
     void Watch() {
-        if (!_sink) return;
+        if (!_stream) return;
         const qint64 position = Position();
         if (position != _watchedPosition || position >= _duration) {
             _watchedPosition = position;
@@ -294,9 +280,8 @@ private:
     // The position while halted, in milliseconds.
     qint64 _kept = 0;
 
-    std::unique_ptr<QAudioSink> _sink;
-    // The sink's way in, and how much of the preview has gone in, in bytes.
-    QIODevice* _input = nullptr;
+    std::unique_ptr<DeviceStream> _stream;
+    // How much of the preview has gone to the device, in bytes.
     qint64 _written = 0;
     QTimer _feeding;
     // Where the sink started playing: its processed time counts from there.

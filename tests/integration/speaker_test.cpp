@@ -200,7 +200,7 @@ TEST_F(Speaker, PlayStopsAtOnce_FocusPausesAndGoesOnFromThere_AndAReplayStartsAt
     EXPECT_NEAR(bursts[0].Seconds(), 4, TOLERANCE);
 }
 
-TEST_F(Speaker, TheSoundServerGoneMidSnippet_TheSnippetGoesOnSilently_AndThePlayerIsTold) {
+TEST_F(Speaker, TheSoundServerGoneMidSnippet_TheSnippetGoesOnSilently_AndThePlayerIsTold_TillItComesBack) {
     ASSERT_NO_FATAL_FAILURE(OpenGame(QStringLiteral("pl.heavy-rotation_1")));
     const QString notice = QStringLiteral("No sound: the snippet plays silently");
     Skip();
@@ -216,10 +216,27 @@ TEST_F(Speaker, TheSoundServerGoneMidSnippet_TheSnippetGoesOnSilently_AndThePlay
     EXPECT_TRUE(Playing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Playing(); }, 8000));
     EXPECT_NEAR((SpeakerRecording::Now() - pressed) / 1000, 4, 0.3) << "the snippet keeps its length";
-    // The game goes on.
+    // The game goes on, silently while there is no server.
     Skip();
     EXPECT_EQ(run->Game()->controller->CurrentGuess(), 3);
     PressPlay();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(); }, 2000));
-    sound->Start();
+    PressPlay();
+
+    // A server that comes back is used for the next track.
+    ASSERT_TRUE(sound->Start());
+    recording = std::make_unique<SpeakerRecording>(sound->Address());
+    ASSERT_TRUE(recording->Recording());
+    run->Game()->controller->property("backButton").value<engine::ui::Button*>()->click();
+    const QString next = QStringLiteral("pl.cafe-soleil");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->Game() == nullptr && run->Card(next) != nullptr; }, 10000));
+    QTest::qWait(300);
+    run->Card(next)->property("mainButton").value<engine::ui::Button*>()->click();
+    ASSERT_TRUE(run->WaitForGame());
+    QTest::qWait(200);
+    PressPlay();
+    ASSERT_TRUE(WaitForTheEnd(1));
+    const auto bursts = recording->Bursts();
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_NEAR(bursts[0].Seconds(), 1, TOLERANCE);
 }
