@@ -265,6 +265,9 @@ BENCHMARK(BM_HeardLength)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program finds the audio module beside itself; the benchmark runs from another folder of the build.
+    if (qEnvironmentVariableIsEmpty("TUNEFOX_AUDIO_MODULE_DIR"))
+        qputenv("TUNEFOX_AUDIO_MODULE_DIR", TUNEFOX_AUDIO_MODULE_BUILD_DIR);
     QGuiApplication application(argc, argv);
     testsupport::SoundServer server;
     if (!server.Running()) {

@@ -55,6 +55,8 @@ bool Navigator::IsChanging() const {
 engine::Routine<> Navigator::Change(QString target) {
     engine::SceneManager& scenes = _host->GetRuntime()->Scenes();
     ShowLoadScreen();
+    _targetLoaded = false;
+    _targetReady = false;
     bool coreLoaded = false;
     bool menuLoaded = false;
     QList<QPointer<engine::Scene>> going;
@@ -74,6 +76,11 @@ engine::Routine<> Navigator::Change(QString target) {
             going.append(scene);
         }
     }
+    // The menu (or the core screen) already there is ready as it is.
+    if ((target == MENU_SCENE && menuLoaded) || (target == CORE_SCENE && coreLoaded)) {
+        _targetLoaded = true;
+        _targetReady = true;
+    }
     for (const QPointer<engine::Scene>& scene : going) {
         if (!scene) continue;
         auto unload = scenes.Unload(scene.data());
@@ -84,18 +91,29 @@ engine::Routine<> Navigator::Change(QString target) {
         engine::Scene* core = co_await std::move(load);
         if (core) scenes.SetActive(core);
     }
+    if (target == CORE_SCENE) _targetLoaded = true;
     if (!menuLoaded) {
         auto load = scenes.Load(MENU_SCENE);
         co_await std::move(load);
+        if (target == MENU_SCENE) _targetLoaded = true;
     }
     if (target != CORE_SCENE && target != MENU_SCENE) {
         auto load = scenes.Load(target);
         co_await std::move(load);
+        _targetLoaded = true;
         if (_menuCanvas) _menuCanvas->SetActive(false);
     }
+    // The change ends here: the load screen goes now if its screen is ready, else when that screen says so.
+    if (_targetReady) HideLoadScreen();
 }
 
 void Navigator::LoadingComplete() {
+    // A screen on its way out may still report: while a change runs, only its own screen counts, and the
+    // load screen goes when the change ends.
+    if (IsChanging()) {
+        if (_targetLoaded) _targetReady = true;
+        return;
+    }
     HideLoadScreen();
 }
 

@@ -47,7 +47,9 @@ public:
     // Back to the menu; the review prompt after the 7th and every 15th finished game.
     void LoadMenu();
 
-    // A screen has finished building: the daily check, then the load screen goes.
+    // A screen is ready (built, and whatever it waits for has come): the daily check, then the load screen
+    // goes. While a change runs it counts only from the change's own screen, and the load screen goes when
+    // the change ends; a change to a screen that is already there (the menu) hides it by itself.
     void LoadingComplete();
     void HideLoadScreen();
     void ShowLoadScreen();
@@ -72,6 +74,9 @@ private:
     QPointer<engine::Element> _menuCanvas;
     MusicData::PlaylistPtr _playlist;
     engine::RoutineHandle _change;
+    // The running (or last) change's screen: loaded, and said to be ready.
+    bool _targetLoaded = false;
+    bool _targetReady = false;
     bool _coreLoaded = false;
 };
 

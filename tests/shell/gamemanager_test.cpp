@@ -334,6 +334,59 @@ TEST_F(GameManagerTest, PlayAgainThenBackInOneFrame_EndsOnTheMenu_AndNoGameStart
     EXPECT_EQ(DialogTitle(), QString());
 }
 
+// Two presses queued behind one slow frame: the change that ends on a menu already there hides the load
+// screen itself, and the next press reaches the menu.
+TEST_F(GameManagerTest, BackTwiceOrACardAndBackInOneFrame_EndOnTheMenu_WithTheLoadScreenGone) {
+    Boot();
+    Nav().LoadingComplete();
+    auto* menuButton = menuButtonElement->GetComponent<engine::ui::Button>();
+    int presses = 0;
+    auto pressed = menuButton->OnClicked.Subscribe([&] { ++presses; });
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"back twice",
+         [&] {
+             Nav().LoadMenu();
+             Nav().LoadMenu();
+         }},
+        {"a card and back",
+         [&] {
+             Nav().LoadGame(Playlist("pl.b"));
+             Nav().LoadMenu();
+         }},
+        {"play again and back",
+         [&] {
+             Nav().PlayAgain();
+             Nav().LoadMenu();
+         }},
+    };
+    for (const auto& [name, presses2] : cases) {
+        SCOPED_TRACE(name);
+        Nav().LoadGame(Playlist("pl.a"));
+        Frames(5);
+        Nav().LoadingComplete();
+        ASSERT_FALSE(loadScreen->IsShown());
+        presses2();
+        Frames(60);
+        EXPECT_FALSE(loadScreen->IsShown());
+        EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu"}));
+        const int before = presses;
+        menuButton->click();
+        EXPECT_EQ(presses, before + 1) << "a press reaches the menu";
+    }
+}
+
+// A screen on its way out that reports ready does not take the load screen away from the one coming.
+TEST_F(GameManagerTest, AReadyReportDuringAChange_FromTheScreenGoing_LeavesTheLoadScreenUp) {
+    Boot();
+    Nav().LoadingComplete();
+    Nav().LoadGame(Playlist("pl.a"));
+    Nav().LoadingComplete();
+    Frames(5);
+    EXPECT_TRUE(loadScreen->IsShown()) << "the game has not said it is ready";
+    Nav().LoadingComplete();
+    EXPECT_FALSE(loadScreen->IsShown());
+}
+
 TEST_F(GameManagerTest, WhileTheLoadScreenIsUp_InputReachesOnlyTheCoreScreen_FromTheNextFrame) {
     Boot();
     Nav().LoadingComplete();

@@ -19,6 +19,9 @@ extern "C" const char* __lsan_default_options() {
 // Every test binary runs inside a QGuiApplication so that objects, images and offscreen QML work.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program finds the audio module beside itself; a test runs from another folder of the build.
+    if (qEnvironmentVariableIsEmpty("TUNEFOX_AUDIO_MODULE_DIR"))
+        qputenv("TUNEFOX_AUDIO_MODULE_DIR", TUNEFOX_AUDIO_MODULE_BUILD_DIR);
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
