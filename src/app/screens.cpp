@@ -131,9 +131,11 @@ engine::Behaviour* BuildCore(engine::Scene& scene, const CoreServices& services)
             review->SetReviewFlow([manager] { manager->TryShowReview(); });
     }
     canvas->AddComponent<engagement::NotificationManager>(
-        services.notificationChannel, context,
+        services.notificationChannel,
         engagement::NotificationManager::Services{context.GetDevices().notifications, services.transport,
-                                                  services.dataFolder, services.pictureWriter});
+                                                  services.dataFolder, services.pictureWriter,
+                                                  &context.Player(), &context.Playlists(),
+                                                  [&context] { return context.GetMusicManager(); }});
     return view;
 }
 

@@ -7,7 +7,6 @@
 #include "saves/playersave.h"
 #include "saves/playlistssave.h"
 #include "saves/savehelper.h"
-#include "shell/screencontext.h"
 
 #include <algorithm>
 #include <utility>
@@ -72,9 +71,9 @@ GameNotificationChannel GameNotificationChannel::Bundled() {
     return FromJson(file.readAll());
 }
 
-NotificationManager::NotificationManager(GameNotificationChannel channel, shell::ScreenContext& context,
-                                         Services services)
-    : _channel(std::move(channel)), _context(context), _services(std::move(services)) {
+NotificationManager::NotificationManager(GameNotificationChannel channel, Services services)
+    : _channel(std::move(channel)), _services(std::move(services)) {
+    Q_ASSERT(_services.player && _services.playlists);
     if (!_services.writer) _services.writer = std::make_shared<Saves::AtomicFileWriter>();
 }
 
@@ -141,7 +140,7 @@ void NotificationManager::DailyNotification(QObject* owner, const FeaturedPlayli
         _playlistFeatured = playlistFeatured;
     }
     if (!_playlistFeaturedOwner || _dailyScheduled) return;
-    MusicManager* music = _context.GetMusicManager();
+    MusicManager* music = _services.musicManager ? _services.musicManager() : nullptr;
     // Without featured ids there is no tomorrow's playlist to ask for.
     const QString nextId = _playlistFeatured->GetNextPlaylistId();
     if (!music || nextId.isEmpty()) return;
@@ -158,7 +157,7 @@ void NotificationManager::DailyNotification(QObject* owner, const FeaturedPlayli
 void NotificationManager::ScheduleDailyNotification(const QString& playlistId,
                                                     const MusicData::PlaylistPtr& playlist) {
     if (!playlist) return;
-    _context.Playlists().Update(playlistId, playlist);
+    _services.playlists->Update(playlistId, playlist);
     platform::Notification notification;
     notification.title = QStringLiteral("Play ") + playlist->name + QStringLiteral(" for free!");
     notification.text = playlist->description;
@@ -170,7 +169,7 @@ void NotificationManager::StreakNotification() {
     // Leaving again without a return in between (the window left twice, or a win or a new day since): this
     // reminder replaces the earlier one.
     Cancel(_streakReminder);
-    const Saves::PlayerData& player = _context.Player().Get();
+    const Saves::PlayerData& player = _services.player->Get();
     if (player.StreakCurrent < 1) return;
     platform::Notification notification;
     notification.title = QStringLiteral("Don't lose your streak!");

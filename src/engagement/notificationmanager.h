@@ -10,16 +10,17 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class MusicManager;
 namespace Saves {
 class FileWriter;
-}
-namespace shell {
-class ScreenContext;
-}
+class PlayerSave;
+class PlaylistsSave;
+}  // namespace Saves
 
 namespace engagement {
 
@@ -76,9 +77,14 @@ public:
         QString dataFolder;
         // How the picture is written; empty: atomically (Saves::AtomicFileWriter).
         std::shared_ptr<Saves::FileWriter> writer;
+        // The streak's reminders read the player; tomorrow's featured playlist is fetched from the music
+        // service of the moment and kept in the playlist cache.
+        Saves::PlayerSave* player = nullptr;
+        Saves::PlaylistsSave* playlists = nullptr;
+        std::function<MusicManager*()> musicManager;
     };
 
-    NotificationManager(GameNotificationChannel channel, shell::ScreenContext& context, Services services);
+    NotificationManager(GameNotificationChannel channel, Services services);
     ~NotificationManager() override;
 
     // The featured view registers itself when it starts (`owner` is the view's object, which may go first);
@@ -105,7 +111,6 @@ private:
     void Cancel(std::vector<int>& reminders);
 
     GameNotificationChannel _channel;
-    shell::ScreenContext& _context;
     Services _services;
     QPointer<QObject> _playlistFeaturedOwner;
     const FeaturedPlaylistSource* _playlistFeatured = nullptr;
