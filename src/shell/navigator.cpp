@@ -23,6 +23,8 @@ void Navigator::LoadGame(MusicData::PlaylistPtr playlist) {
 }
 
 void Navigator::PlayAgain() {
+    // Asked for in the frame that left the game (Back, then Play again): there is no game to play again.
+    if (!_playlist) return;
     LoadGame(_playlist);
 }
 

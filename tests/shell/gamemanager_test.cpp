@@ -375,6 +375,90 @@ TEST_F(GameManagerTest, BackTwiceOrACardAndBackInOneFrame_EndOnTheMenu_WithTheLo
     }
 }
 
+// Every pair of requests in one frame, and with a frame between them (the second during the first's change),
+// from the menu and from a game: the latest request's screen ends up shown, alone, with the load screen gone
+// once that screen is ready, and the menu takes presses again.
+TEST_F(GameManagerTest, EveryPairOfRequests_EndsOnTheLatestsScreen_WithTheLoadScreenGone) {
+    Boot();
+    Nav().LoadingComplete();
+    auto* menuButton = menuButtonElement->GetComponent<engine::ui::Button>();
+    int presses = 0;
+    auto pressed = menuButton->OnClicked.Subscribe([&] { ++presses; });
+    enum class Request { Menu, GameA, GameB, PlayAgain };
+    const Request requests[] = {Request::Menu, Request::GameA, Request::GameB, Request::PlayAgain};
+    const char* names[] = {"menu", "game a", "game b", "play again"};
+    auto make = [&](Request request) {
+        switch (request) {
+            case Request::Menu:
+                Nav().LoadMenu();
+                break;
+            case Request::GameA:
+                Nav().LoadGame(Playlist("pl.a"));
+                break;
+            case Request::GameB:
+                Nav().LoadGame(Playlist("pl.b"));
+                break;
+            case Request::PlayAgain:
+                Nav().PlayAgain();
+                break;
+        }
+    };
+    for (const bool fromGame : {false, true}) {
+        for (const int gap : {0, 1}) {
+            for (const Request first : requests) {
+                for (const Request second : requests) {
+                    SCOPED_TRACE(
+                        QStringLiteral("%1: %2 then %3, %4 frame(s) apart")
+                            .arg(fromGame ? QStringLiteral("from a game") : QStringLiteral("from the menu"))
+                            .arg(QLatin1String(names[static_cast<int>(first)]),
+                                 QLatin1String(names[static_cast<int>(second)]))
+                            .arg(gap)
+                            .toStdString());
+                    // Where it starts.
+                    if (fromGame) {
+                        Nav().LoadGame(Playlist("pl.start"));
+                    } else {
+                        Nav().LoadMenu();
+                    }
+                    Frames(5);
+                    Nav().LoadingComplete();
+                    ASSERT_FALSE(loadScreen->IsShown());
+                    startedWith.clear();
+                    // What the game in front is when each request is made.
+                    QString current = Nav().PlaylistId();
+                    QString expected;
+                    for (const Request request : {first, second}) {
+                        if (request == Request::Menu) current.clear();
+                        if (request == Request::GameA) current = QStringLiteral("pl.a");
+                        if (request == Request::GameB) current = QStringLiteral("pl.b");
+                        expected = request == Request::Menu || current.isEmpty() ? QString() : current;
+                    }
+                    make(first);
+                    Frames(gap);
+                    make(second);
+                    Frames(10);
+                    // The game says it is ready once its track has come.
+                    if (!expected.isEmpty()) Nav().LoadingComplete();
+                    Frames(1);
+
+                    EXPECT_FALSE(loadScreen->IsShown());
+                    EXPECT_FALSE(Nav().IsChanging());
+                    if (expected.isEmpty()) {
+                        EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu"}));
+                        const int before = presses;
+                        menuButton->click();
+                        EXPECT_EQ(presses, before + 1) << "a press reaches the menu";
+                    } else {
+                        EXPECT_EQ(Loaded(), (QStringList{"Core", "MainMenu", "Game"}));
+                        ASSERT_FALSE(startedWith.isEmpty());
+                        EXPECT_EQ(startedWith.last(), expected);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A screen on its way out that reports ready does not take the load screen away from the one coming.
 TEST_F(GameManagerTest, AReadyReportDuringAChange_FromTheScreenGoing_LeavesTheLoadScreenUp) {
     Boot();
