@@ -3,42 +3,24 @@
 // Each iteration is one second of the event loop; the counters are the window's rendered frames a second,
 // the frame loop's steps a second (the game only) and the process's CPU time over the wall time (every
 // thread, the render thread too). bench/frames/measure runs it offscreen and on a virtual X display.
-#include "app/appshell.h"
-#include "app/corescreen.h"
-#include "app/stores.h"
-#include "engine/runtime.h"
-#include "engine/ui/sprite.h"
+#include "appplugins.h"
 #include "game/playarea.h"
-#include "game/songstreamer.h"
+#include "gamewindow.h"
 #include "platform/audioplayer.h"
-#include "platform/webrequest.h"
-#include "shell/screencontext.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
 namespace {
 
@@ -53,21 +35,8 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void RunEventLoop(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > ms) return false;
-        RunEventLoop(5);
-    }
-    return true;
-}
+using benchsupport::RunEventLoop;
+using benchsupport::WaitUntil;
 
 // What one benchmark measured, for the comparison at the end.
 struct Figures {
@@ -151,6 +120,7 @@ public:
     }
     int GetCurrentPosition() const override { return Position(); }
     bool GetIsPlaying() const override { return _playing && Position() < End(); }
+    bool GetIsSilent() const override { return true; }
 
 private:
     static int End() { return static_cast<int>(PREVIEW_SECONDS * 1000); }
@@ -166,133 +136,26 @@ private:
     QElapsedTimer _since;
 };
 
-// The network as the game screen uses it: the preview written to its file, the artwork a plain picture.
-class LocalTransport : public platform::WebTransport {
-public:
-    std::function<void()> Send(const platform::WebRequest& request,
-                               std::function<void(platform::WebResponse)> done) override {
-        platform::WebResponse response;
-        response.result = platform::RequestResult::ConnectionError;
-        response.error = QStringLiteral("Connection refused");
-        if (request.download == platform::WebRequest::Download::AudioFile) {
-            QFile file(request.filePath);
-            if (file.open(QIODevice::WriteOnly) && file.write("RIFF\x24\0\0\0WAVEfmt ", 16) == 16) {
-                response = Ok();
-                response.filePath = request.filePath;
-            }
-        } else if (request.download == platform::WebRequest::Download::Image) {
-            response = Ok();
-            response.image = QImage(300, 300, QImage::Format_RGB32);
-            response.image.fill(QColor(200, 60, 40));
-        }
-        done(std::move(response));
-        return [] {};
-    }
-
-private:
-    static platform::WebResponse Ok() {
-        platform::WebResponse response;
-        response.result = platform::RequestResult::Success;
-        response.statusCode = 200;
-        return response;
-    }
-};
-
-MusicData::PlaylistPtr MakePlaylist() {
-    auto playlist = std::make_shared<MusicData::Playlist>();
-    playlist->id = QStringLiteral("pl.frames");
-    playlist->name = QStringLiteral("Frames");
-    QList<MusicData::Track> tracks;
-    for (int i = 0; i < 40; ++i) {
-        MusicData::Track track;
-        track.id = QStringLiteral("t%1").arg(i);
-        track.name = QStringLiteral("Song %1").arg(i);
-        track.artists = QStringList{QStringLiteral("Artist %1").arg(i)};
-        track.image = QStringLiteral("https://art/%1.jpg").arg(i);
-        track.preview_url = QStringLiteral("https://preview/%1.wav").arg(i);
-        tracks.append(track);
-    }
-    playlist->tracks = tracks;
-    return playlist;
+// The whole preview, from its start.
+void PlayWholePreview(benchsupport::GameWindow& game) {
+    app::GameScreen* screen = game.Screen();
+    if (!screen) return;
+    screen->playArea->SetMaxValue(PREVIEW_SECONDS);
+    screen->streamer->SetDuration(PREVIEW_SECONDS);
+    if (screen->streamer->GetAudioStatus().IsPlaying) screen->playArea->Play();
+    screen->playArea->Play();
 }
-
-// The app's window as main() makes it, on the game screen of a cached playlist.
-class GameWindow {
-public:
-    GameWindow() {
-        stores.Load();
-        stores.player.UpdateSeenHowToPlay();
-        app::CoreServices services;
-        services.context = &context;
-        services.transport = &transport;
-        services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
-        services.game = game::GameConfig::Bundled();
-        shell.Start(services);
-        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
-        qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
-        qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
-        window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
-        if (window) shell.Attach(window);
-    }
-    ~GameWindow() {
-        // Hidden first, so that the scene graph lets go of its textures before the engine goes.
-        if (window) window->hide();
-        QCoreApplication::processEvents();
-    }
-
-    // Opens the game; false when it did not load.
-    bool Open() {
-        if (!window || !WaitUntil([this] { return window->isExposed() && Booted(); }, 10000)) return false;
-        const MusicData::PlaylistPtr playlist = MakePlaylist();
-        stores.playlists.Update(playlist->id, playlist);
-        context.GetNavigator().LoadGame(playlist);
-        return WaitUntil(
-            [this] {
-                app::GameScreen* screen = Screen();
-                return screen && !screen->streamer->IsLoading() && !shell.Core()->loadScreen->IsShown();
-            },
-            10000);
-    }
-    // The whole preview, from its start.
-    void Play() {
-        app::GameScreen* screen = Screen();
-        if (!screen) return;
-        screen->playArea->SetMaxValue(PREVIEW_SECONDS);
-        screen->streamer->SetDuration(PREVIEW_SECONDS);
-        if (screen->streamer->GetAudioStatus().IsPlaying) screen->playArea->Play();
-        screen->playArea->Play();
-    }
-    bool Playing() {
-        app::GameScreen* screen = Screen();
-        return screen && screen->streamer->GetAudioStatus().IsPlaying;
-    }
-    quint64 Steps() { return shell.Driver().Frames(); }
-
-    QQuickWindow* window = nullptr;
-
-private:
-    bool Booted() const { return shell.Core() && !shell.Core()->loadScreen->IsShown(); }
-    app::GameScreen* Screen() { return runtime.Scenes().FindObjectOfType<app::GameScreen>(); }
-
-    QTemporaryDir dir;
-    app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
-    LocalTransport transport;
-    shell::ScreenContext context{
-        stores.All(), &stores.analytics, {}, [] { return std::make_unique<ClockPlayer>(); }};
-    engine::Runtime runtime;
-    app::AppShell shell{runtime};
-    QQmlApplicationEngine qml;
-};
 
 // The whole preview playing: the play bar moving 388 px in 30 s, its time label, the snippet's limit.
 void BM_SnippetPlaying(benchmark::State& state) {
-    GameWindow game;
-    if (!game.Open()) {
+    // The frames alone: a player on the clock, and a preview that only has to look like one.
+    benchsupport::GameWindow game([] { return std::make_unique<ClockPlayer>(); },
+                                  QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16));
+    if (!game.Open(QStringLiteral("pl.frames"))) {
         state.SkipWithError("the game screen did not load");
         return;
     }
-    game.Play();
+    PlayWholePreview(game);
     snippetPlaying = Measure(state, *game.window, [&game] { return game.Steps(); });
     if (!game.Playing()) state.SkipWithError("the snippet stopped before the measure ended");
 }

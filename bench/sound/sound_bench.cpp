@@ -6,44 +6,24 @@
 //   from the configured one, per snippet and at worst. Goal: within 50 ms.
 // Run it from a release build: build/release/bench/sound/tunefox_sound_bench (QT_QPA_PLATFORM=offscreen
 // where there is no display).
-#include "app/appshell.h"
-#include "app/corescreen.h"
-#include "app/stores.h"
-#include "engine/runtime.h"
-#include "engine/ui/sprite.h"
+#include "appplugins.h"
 #include "game/gamecontroller.h"
-#include "game/playarea.h"
-#include "game/songstreamer.h"
+#include "gamewindow.h"
 #include "platform/audioplayer.h"
-#include "platform/webrequest.h"
-#include "shell/screencontext.h"
 #include "soundserver.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <numbers>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(Tunefox_EnginePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_ColourPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_GamePlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_MenuPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tunefox_UiPlugin)
 
 namespace {
 
@@ -82,92 +62,13 @@ QByteArray PreviewWav() {
     return wav;
 }
 
-// The game screen's network: the preview written to its file, the artwork a plain picture.
-class LocalTransport : public platform::WebTransport {
+// The app's window on the game screen, with the real player.
+class GameWindow : public benchsupport::GameWindow {
 public:
-    std::function<void()> Send(const platform::WebRequest& request,
-                               std::function<void(platform::WebResponse)> done) override {
-        platform::WebResponse response;
-        response.result = platform::RequestResult::ConnectionError;
-        response.error = QStringLiteral("Connection refused");
-        if (request.download == platform::WebRequest::Download::AudioFile) {
-            static const QByteArray wav = PreviewWav();
-            QFile file(request.filePath);
-            if (file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size()) {
-                response = Ok();
-                response.filePath = request.filePath;
-            }
-        } else if (request.download == platform::WebRequest::Download::Image) {
-            response = Ok();
-            response.image = QImage(300, 300, QImage::Format_RGB32);
-            response.image.fill(QColor(200, 60, 40));
-        }
-        done(std::move(response));
-        return [] {};
-    }
-
-private:
-    static platform::WebResponse Ok() {
-        platform::WebResponse response;
-        response.result = platform::RequestResult::Success;
-        response.statusCode = 200;
-        return response;
-    }
-};
-
-MusicData::PlaylistPtr MakePlaylist() {
-    auto playlist = std::make_shared<MusicData::Playlist>();
-    playlist->id = QStringLiteral("pl.sound");
-    playlist->name = QStringLiteral("Sound");
-    QList<MusicData::Track> tracks;
-    for (int i = 0; i < 40; ++i) {
-        MusicData::Track track;
-        track.id = QStringLiteral("t%1").arg(i);
-        track.name = QStringLiteral("Song %1").arg(i);
-        track.artists = QStringList{QStringLiteral("Artist %1").arg(i)};
-        track.image = QStringLiteral("https://art/%1.jpg").arg(i);
-        track.preview_url = QStringLiteral("https://preview/%1.wav").arg(i);
-        tracks.append(track);
-    }
-    playlist->tracks = tracks;
-    return playlist;
-}
-
-// The app's window as main() makes it, with the real player, on the game screen of a cached playlist.
-class GameWindow {
-public:
-    GameWindow() {
-        stores.Load();
-        stores.player.UpdateSeenHowToPlay();
-        app::CoreServices services;
-        services.context = &context;
-        services.transport = &transport;
-        services.catalogue.catalogBase = QUrl(QStringLiteral("http://127.0.0.1:1/v1/catalog/"));
-        services.game = game::GameConfig::Bundled();
-        shell.Start(services);
-        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        qml.addImageProvider(engine::ui::SpriteProvider::NAME, new engine::ui::SpriteProvider);
-        qml.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&shell)}});
-        qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Tunefox/Ui/Main.qml")));
-        window = qobject_cast<QQuickWindow*>(qml.rootObjects().value(0));
-        if (window) shell.Attach(window);
-    }
-    ~GameWindow() {
-        if (window) window->hide();
-        QCoreApplication::processEvents();
-    }
+    GameWindow() : benchsupport::GameWindow([] { return platform::CreateAudioPlayer(); }, PreviewWav()) {}
 
     bool Open() {
-        if (!window || !QTest::qWaitFor([this] { return window->isExposed() && Booted(); }, 10000))
-            return false;
-        const MusicData::PlaylistPtr playlist = MakePlaylist();
-        stores.playlists.Update(playlist->id, playlist);
-        context.GetNavigator().LoadGame(playlist);
-        const bool loaded = QTest::qWaitFor(
-            [this] {
-                return Screen() && !Screen()->streamer->IsLoading() && !shell.Core()->loadScreen->IsShown();
-            },
-            10000);
+        const bool loaded = benchsupport::GameWindow::Open(QStringLiteral("pl.sound"));
         QTest::qWait(300);
         return loaded;
     }
@@ -176,24 +77,7 @@ public:
         QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
         return now;
     }
-    bool Playing() { return Screen()->streamer->GetAudioStatus().IsPlaying; }
     void Skip() { Screen()->controller->property("skipButton").value<engine::ui::Button*>()->click(); }
-
-private:
-    bool Booted() const { return shell.Core() && !shell.Core()->loadScreen->IsShown(); }
-    app::GameScreen* Screen() { return runtime.Scenes().FindObjectOfType<app::GameScreen>(); }
-
-    QTemporaryDir dir;
-    app::Stores stores{dir.path(), Saves::SaveHelper::DEFAULT_MAX_FILE_BYTES, QUrl()};
-    LocalTransport transport;
-    shell::ScreenContext context{
-        stores.All(), &stores.analytics, {}, [] { return platform::CreateAudioPlayer(); }};
-    engine::Runtime runtime;
-    app::AppShell shell{runtime};
-    QQmlApplicationEngine qml;
-
-public:
-    QQuickWindow* window = nullptr;
 };
 
 double Median(std::vector<double> values) {
@@ -221,7 +105,10 @@ void BM_KeyToFirstSound(benchmark::State& state) {
         delays.push_back(delay);
         state.SetIterationTime(delay / 1000);
         // The first second ends by itself; then a moment of silence between presses.
-        QTest::qWaitFor([&] { return !game.Playing(); }, 3000);
+        if (!QTest::qWaitFor([&] { return !game.Playing(); }, 3000)) {
+            state.SkipWithError("the first second did not end");
+            return;
+        }
         QTest::qWait(300);
     }
     state.counters["median_ms"] = Median(delays);
@@ -241,7 +128,10 @@ void BM_HeardLength(benchmark::State& state) {
         for (const double seconds : durations) {
             const qint64 from = recording.Size();
             game.PressPlay();
-            QTest::qWaitFor([&] { return !game.Playing(); }, static_cast<int>(seconds * 1000) + 5000);
+            if (!QTest::qWaitFor([&] { return !game.Playing(); }, static_cast<int>(seconds * 1000) + 5000)) {
+                state.SkipWithError("the snippet did not end");
+                return;
+            }
             QTest::qWait(250);
             const auto bursts = recording.Bursts(from);
             if (bursts.size() != 1) {

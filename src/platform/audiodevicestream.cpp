@@ -30,26 +30,26 @@ public:
 
     // Empty on success.
     QString Open(const QAudioFormat& format, qint64 bufferUs) {
-        pa_sample_spec spec{};
+        pa_sample_spec layout{};
         switch (format.sampleFormat()) {
             case QAudioFormat::UInt8:
-                spec.format = PA_SAMPLE_U8;
+                layout.format = PA_SAMPLE_U8;
                 break;
             case QAudioFormat::Int16:
-                spec.format = PA_SAMPLE_S16NE;
+                layout.format = PA_SAMPLE_S16NE;
                 break;
             case QAudioFormat::Int32:
-                spec.format = PA_SAMPLE_S32NE;
+                layout.format = PA_SAMPLE_S32NE;
                 break;
             case QAudioFormat::Float:
-                spec.format = PA_SAMPLE_FLOAT32NE;
+                layout.format = PA_SAMPLE_FLOAT32NE;
                 break;
             default:
                 return QStringLiteral("no such sample format");
         }
-        spec.rate = static_cast<uint32_t>(format.sampleRate());
-        spec.channels = static_cast<uint8_t>(format.channelCount());
-        if (!pa_sample_spec_valid(&spec)) return QStringLiteral("no such sample format");
+        layout.rate = static_cast<uint32_t>(format.sampleRate());
+        layout.channels = static_cast<uint8_t>(format.channelCount());
+        if (!pa_sample_spec_valid(&layout)) return QStringLiteral("no such sample format");
 
         _loop = pa_threaded_mainloop_new();
         if (!_loop || pa_threaded_mainloop_start(_loop) < 0) return QStringLiteral("no event loop");
@@ -66,12 +66,12 @@ public:
             if (!PA_CONTEXT_IS_GOOD(state)) return Unlocked(ContextError());
             pa_threaded_mainloop_wait(_loop);
         }
-        _stream = pa_stream_new(_context, "Preview", &spec, nullptr);
+        _stream = pa_stream_new(_context, "Preview", &layout, nullptr);
         if (!_stream) return Unlocked(ContextError());
         pa_stream_set_state_callback(_stream, &PulseStream::Signal, _loop);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(bufferUs), &spec));
+        attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(bufferUs), &layout));
         // Playing starts with the first write, which fills the buffer at once.
         attributes.prebuf = 0;
         attributes.minreq = static_cast<uint32_t>(-1);

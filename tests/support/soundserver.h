@@ -78,10 +78,10 @@ private:
     QString Socket() const { return QDir(_folder.path()).filePath(QStringLiteral("native")); }
 
     bool Answers() const {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, 22050, 1};
+        const pa_sample_spec layout{PA_SAMPLE_S16LE, 22050, 1};
         int error = 0;
         pa_simple* probe = pa_simple_new(Address().toUtf8().constData(), "tunefox-tests", PA_STREAM_RECORD,
-                                         (QByteArray(SINK) + ".monitor").constData(), "probe", &spec, nullptr,
+                                         (QByteArray(SINK) + ".monitor").constData(), "probe", &layout, nullptr,
                                          nullptr, &error);
         if (!probe) return false;
         pa_simple_free(probe);
@@ -108,14 +108,14 @@ public:
     static constexpr int THRESHOLD = 8;
 
     explicit SpeakerRecording(const QString& server) {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, RATE, 1};
+        const pa_sample_spec layout{PA_SAMPLE_S16LE, RATE, 1};
         // Small fragments: each sample comes soon after it was played.
         pa_buffer_attr attributes{};
         attributes.maxlength = std::numeric_limits<uint32_t>::max();
         attributes.fragsize = CHUNK * sizeof(int16_t);
         int error = 0;
         _stream = pa_simple_new(server.toUtf8().constData(), "tunefox-tests", PA_STREAM_RECORD,
-                                (QByteArray(SoundServer::SINK) + ".monitor").constData(), "speaker", &spec,
+                                (QByteArray(SoundServer::SINK) + ".monitor").constData(), "speaker", &layout,
                                 nullptr, &attributes, &error);
         if (_stream) _reader = std::thread([this] { Read(); });
     }
