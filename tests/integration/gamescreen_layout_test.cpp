@@ -206,6 +206,14 @@ TEST_F(GameScreenLayout, NothingOverlapsOrIsCut_InAnyStateFromASmallPhoneToALarg
     }
 
     CheckEverySize("start");
+    // Told that the snippet plays without sound, above the play bar.
+    run->Game()->playArea->ShowSilentNotice();
+    CheckEverySize("no-sound");
+    run->Game()
+        ->playArea->property("silentNotice")
+        .value<engine::ui::Label*>()
+        ->GetElement()
+        ->SetActive(false);
     // The list at its tallest: five rows, the rest scrolled.
     run->Type(QStringLiteral("e"));
     ASSERT_GE(Search().Rows()->Count(), 5);
