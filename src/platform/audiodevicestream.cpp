@@ -71,7 +71,8 @@ public:
         pa_stream_set_state_callback(_stream, &PulseStream::Signal, _loop);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(bufferUs), &layout));
+        attributes.tlength =
+            static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(bufferUs), &layout));
         // Playing starts with the first write, which fills the buffer at once.
         attributes.prebuf = 0;
         attributes.minreq = static_cast<uint32_t>(-1);

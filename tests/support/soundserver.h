@@ -81,8 +81,8 @@ private:
         const pa_sample_spec layout{PA_SAMPLE_S16LE, 22050, 1};
         int error = 0;
         pa_simple* probe = pa_simple_new(Address().toUtf8().constData(), "tunefox-tests", PA_STREAM_RECORD,
-                                         (QByteArray(SINK) + ".monitor").constData(), "probe", &layout, nullptr,
-                                         nullptr, &error);
+                                         (QByteArray(SINK) + ".monitor").constData(), "probe", &layout,
+                                         nullptr, nullptr, &error);
         if (!probe) return false;
         pa_simple_free(probe);
         return true;
